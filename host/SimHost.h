@@ -1,0 +1,40 @@
+// The simulated host: owns each kind of host state (handles, suites, ...) and hands the plug-in the call data that
+// reaches them. One SimHost is active at a time; the C callbacks in the call data find it through active().
+#pragma once
+#include <string>
+
+#include "AE_Effect.h"
+#include "HandleHeap.h"
+#include "SuiteRegistry.h"
+
+namespace tsyhost {
+
+class SimHost {
+ public:
+  SimHost();
+  ~SimHost();
+  SimHost(const SimHost&) = delete;
+  SimHost& operator=(const SimHost&) = delete;
+
+  HandleHeap& handles() { return handles_; }
+  SuiteRegistry& suites() { return suites_; }
+  PF_UtilCallbacks* utils() { return &utils_; }
+
+  // Call data for one command: the handle callbacks, the basic suite, a 1920x1080 layer at full resolution,
+  // square pixels, time 0 at 30 frames per second.
+  PF_InData makeInData();
+
+  // Empty when every ledger balances; otherwise what is out of balance.
+  std::string ledgerReport() const;
+
+  static SimHost* active() { return active_; }
+
+ private:
+  HandleHeap handles_;
+  SuiteRegistry suites_;
+  PF_UtilCallbacks utils_;
+  SimHost* previous_;
+  static SimHost* active_;
+};
+
+}  // namespace tsyhost

@@ -1,0 +1,53 @@
+// The host's basic suite: a registry of function tables keyed by (name, version) that counts every acquisition and
+// release, and can withhold a suite or refuse its nth acquisition.
+#pragma once
+#include <map>
+#include <string>
+#include <utility>
+
+#include "SPBasic.h"
+
+namespace tsyhost {
+
+class SuiteRegistry {
+ public:
+  SuiteRegistry();
+  ~SuiteRegistry();
+  SuiteRegistry(const SuiteRegistry&) = delete;
+  SuiteRegistry& operator=(const SuiteRegistry&) = delete;
+
+  // The basic suite handed to the plug-in. Its functions reach this registry while it is the active one.
+  SPBasicSuite* basic() { return &basic_; }
+
+  void add(const std::string& name, int version, const void* table);
+  void withhold(const std::string& name, int version, bool withheld = true);
+  void failNthAcquire(const std::string& name, int version, int n);
+
+  int acquired(const std::string& name, int version) const;
+  int released(const std::string& name, int version) const;
+  // Suites acquired more often than released; empty when balanced.
+  std::string imbalanceReport() const;
+
+  SPErr acquire(const char* name, int32_t version, const void** suite);
+  SPErr release(const char* name, int32_t version);
+
+  static SuiteRegistry* active() { return active_; }
+
+ private:
+  struct Entry {
+    const void* table = nullptr;
+    bool withheld = false;
+    int failAt = 0;
+    int acquired = 0;
+    int released = 0;
+  };
+  typedef std::pair<std::string, int> Key;
+
+  std::map<Key, Entry> entries_;
+  int unknownReleases_ = 0;
+  SPBasicSuite basic_;
+  SuiteRegistry* previous_;
+  static SuiteRegistry* active_;
+};
+
+}  // namespace tsyhost
