@@ -4,13 +4,18 @@ TSY_PACKAGES="cmake ninja-build g++ pkg-config
   libtinyxml-dev duktape-dev libpng-dev libopenexr-dev
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev"
 
+# Installs the packages (plus any given as arguments) unless every one is installed already. Parallel runs on one
+# machine take turns on a lock, so dpkg never sees two installers at once.
 tsy_install_packages() {
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+  # shellcheck disable=SC2086
+  set -- $TSY_PACKAGES "$@"
+  if dpkg-query -W -f='${Status}\n' "$@" 2>/dev/null | grep -vq 'install ok installed' ||
+     [ "$(dpkg-query -W -f='${Status}\n' "$@" 2>/dev/null | wc -l)" -lt "$#" ]; then
+    if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null; then
+      echo "missing packages and no root apt-get: install them first: $*" >&2
+      return 1
+    fi
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $TSY_PACKAGES $* >/dev/null
-  else
-    echo "not root or no apt-get: assuming the packages are installed" >&2
+    flock /tmp/tsy-apt.lock sh -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends "$@" >/dev/null' sh "$@"
   fi
 }
