@@ -1,0 +1,20 @@
+// One parsed kernel: header, declarations and the body text the GLSL translator reads.
+#pragma once
+#include "aeString.h"
+#include "aeVector.h"
+#include "pbMetadata.h"
+#include "pbParameter.h"
+#include "pbVariable.h"
+
+class pbKernelInfo : public pbMetadata {
+ public:
+  pbKernelInfo() = default;
+  pbKernelInfo(const pbKernelInfo&) = default;
+  pbKernelInfo& operator=(const pbKernelInfo&) = default;
+
+  aeVector<pbVariable> inputs;
+  pbVariable output;
+  aeVector<pbVariable> dependents;
+  aeVector<pbParameter> parameters;
+  aeString body;
+};
