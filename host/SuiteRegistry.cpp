@@ -88,6 +88,7 @@ SPErr SuiteRegistry::release(const char* name, int32_t version) {
     return kSPSuiteNotFoundError;
   }
   ++it->second.released;
+  releaseLog_.push_back(std::string(name) + " v" + std::to_string(version));
   return kSPNoError;
 }
 

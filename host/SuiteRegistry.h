@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "SPBasic.h"
 
@@ -25,6 +26,8 @@ class SuiteRegistry {
 
   int acquired(const std::string& name, int version) const;
   int released(const std::string& name, int version) const;
+  // Every successful release in order, as "name vN".
+  const std::vector<std::string>& releaseLog() const { return releaseLog_; }
   // Suites acquired more often than released; empty when balanced.
   std::string imbalanceReport() const;
 
@@ -45,6 +48,7 @@ class SuiteRegistry {
 
   std::map<Key, Entry> entries_;
   int unknownReleases_ = 0;
+  std::vector<std::string> releaseLog_;
   SPBasicSuite basic_;
   SuiteRegistry* previous_;
   static SuiteRegistry* active_;

@@ -16,6 +16,8 @@ class AEGP_SuiteHandler {
 
   // The suite's function table; throws PF_Err_BAD_CALLBACK_PARAM when the host cannot give it.
   const void* acquire(const char* name, int32_t version);
+  // The same without throwing: null when the host cannot give it. For destructors, which must not throw.
+  const void* tryAcquire(const char* name, int32_t version) noexcept;
 
   template <class S>
   S* get(const char* name, int32_t version) {
@@ -31,6 +33,7 @@ class AEGP_SuiteHandler {
     const void* suite;
   };
   static constexpr int kMaxSuites = 64;
+  const void* find(const char* name, int32_t version) const;
 
   const SPBasicSuite* basic_;
   Entry entries_[kMaxSuites];

@@ -56,3 +56,21 @@ TEST(AEGP_SuiteHandler, MissingWithheldOrFailingSuiteThrows516AndStaysBalanced) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AEGP_SuiteHandler, TryAcquireGivesNullInsteadOfThrowingAndSharesTheCache) {
+  tsyhost::SimHost host;
+  host.suites().add("Demo Suite", 1, &kDemo);
+  {
+    AEGP_SuiteHandler h(host.suites().basic());
+    EXPECT_EQ(h.tryAcquire("Nope", 1), nullptr);
+    const void* a = h.tryAcquire("Demo Suite", 1);
+    EXPECT_EQ(a, &kDemo);
+    EXPECT_EQ(h.acquire("Demo Suite", 1), a);
+    EXPECT_EQ(host.suites().acquired("Demo Suite", 1), 1);
+  }
+  EXPECT_EQ(host.ledgerReport(), "");
+}
+
+}  // namespace
