@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "PluginLibrary.h"
+#include "PluginDriver.h"
 #include "SimHost.h"
 
 namespace {
@@ -13,32 +13,27 @@ int usage() {
   return 2;
 }
 
-// Loads the plug-in, runs global set-up and set-down, and checks that every host ledger balances.
+// Loads the plug-in, runs global set-up, one instance's set-up, flatten, re-set-up and set-down, then global
+// set-down, and checks that every host ledger balances.
 int selfCheck(const std::string& path) {
   tsyhost::SimHost host;
-  tsyhost::PluginLibrary plugin(path);
-  if (!plugin.loaded()) {
-    std::fprintf(stderr, "tsyhost: cannot load %s: %s\n", path.c_str(), plugin.error().c_str());
+  tsyhost::PluginDriver driver(host, path);
+  if (!driver.loaded()) {
+    std::fprintf(stderr, "tsyhost: cannot load %s: %s\n", path.c_str(), driver.loadError().c_str());
     return 1;
   }
-  const PF_Cmd cmds[] = {PF_Cmd_GLOBAL_SETUP, PF_Cmd_GLOBAL_SETDOWN};
-  PF_Handle global = nullptr;
+  tsyhost::PluginDriver::Instance instance;
+  const PF_Cmd cmds[] = {PF_Cmd_GLOBAL_SETUP,    PF_Cmd_SEQUENCE_SETUP,   PF_Cmd_SEQUENCE_FLATTEN,
+                         PF_Cmd_SEQUENCE_RESETUP, PF_Cmd_SEQUENCE_SETDOWN, PF_Cmd_GLOBAL_SETDOWN};
   for (PF_Cmd cmd : cmds) {
-    PF_InData in = host.makeInData();
-    in.global_data = global;
-    PF_OutData out;
-    std::memset(&out, 0, sizeof out);
-    out.global_data = global;
-    PF_Err err = plugin.entry()(cmd, &in, &out, nullptr, nullptr, nullptr);
+    PF_Err err = driver.run(cmd, &instance);
     std::printf("command %d: result %d\n", static_cast<int>(cmd), static_cast<int>(err));
     if (err) return 1;
-    global = out.global_data;
   }
+  for (const std::string& fault : driver.faults()) std::fprintf(stderr, "tsyhost: %s\n", fault.c_str());
   std::string ledger = host.ledgerReport();
-  if (!ledger.empty()) {
-    std::fprintf(stderr, "tsyhost: host ledger out of balance:\n%s\n", ledger.c_str());
-    return 1;
-  }
+  if (!ledger.empty()) std::fprintf(stderr, "tsyhost: host ledger out of balance:\n%s\n", ledger.c_str());
+  if (!ledger.empty() || !driver.faults().empty()) return 1;
   std::printf("self-check passed: %s\n", path.c_str());
   return 0;
 }

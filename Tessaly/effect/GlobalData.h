@@ -1,0 +1,33 @@
+// The plug-in's one object per load: created at global set-up in host memory, handed to the host as a handle and
+// found again from that handle in every later command.
+#pragma once
+#include "AE_Effect.h"
+#include "FileManager.h"
+#include "aeLibInit.h"
+#include "aeString.h"
+#include "aeVector.h"
+
+class pbGraph;
+struct _CGLContextObject;
+
+class GlobalData : public aeBase {
+ public:
+  explicit GlobalData(PF_InData* in_data);
+  ~GlobalData() override;
+  GlobalData(const GlobalData&) = delete;
+  GlobalData& operator=(const GlobalData&) = delete;
+
+  // The object held in a handle from global set-up, or null for a null handle.
+  static GlobalData* fromHandle(PF_Handle h);
+  // The global data of the command being handled, or null.
+  static GlobalData* current();
+
+  FileManager<pbGraph> cache;
+  int32_t pluginID = 0;
+  _CGLContextObject* glContext = nullptr;
+  const unsigned char* glVendor = nullptr;
+  const unsigned char* glVersion = nullptr;
+  const unsigned char* glslVersion = nullptr;
+  aeString errorLog;
+  aeVector<char**> sequenceHandles;
+};

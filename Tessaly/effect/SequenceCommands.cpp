@@ -1,0 +1,69 @@
+// The commands that create, flatten, rebuild and end an instance's sequence data.
+#include "CommandHandlers.h"
+#include "GlobalData.h"
+#include "SequenceData.h"
+
+PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*) {
+  SequenceData::dispose(in_data, out_data->sequence_data);
+  out_data->sequence_data = nullptr;
+  if (!GlobalData::fromHandle(in_data->global_data)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+
+  SequenceData* seq = new SequenceData();
+  if (!seq) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+
+  if (!seq->loadedFromMarker) out_data->out_flags |= PF_OutFlag_SEND_DO_DIALOG;
+  out_data->sequence_data = getHandle(seq);
+  return PF_Err_NONE;
+}
+
+PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output) {
+  if (!in_data->sequence_data) {
+    SequenceSetup(in_data, out_data, params, output);
+    return out_data->sequence_data ? PF_Err_NONE : PF_Err_INTERNAL_STRUCT_DAMAGED;
+  }
+  const GlobalData* global = GlobalData::fromHandle(in_data->global_data);
+  if (!global) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  if (SequenceData::live(global, in_data->sequence_data)) return PF_Err_NONE;
+
+  PF_Handle flat = in_data->sequence_data;
+  const PF_UtilCallbacks* u = in_data->utils;
+  const void* record = u->host_lock_handle(flat);
+  const size_t size = (record && u->host_get_handle_size) ? u->host_get_handle_size(flat) : 0;
+  SequenceData* seq = new SequenceData(SerializedSequenceData::read(record, size));
+  if (record) u->host_unlock_handle(flat);
+  if (!seq) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+
+  SequenceData::dispose(in_data, out_data->sequence_data);
+  out_data->sequence_data = getHandle(seq);
+  return PF_Err_NONE;
+}
+
+PF_Err SequenceFlatten(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*) {
+  PF_Handle h = in_data->sequence_data;
+  if (!h) {
+    SequenceData::dispose(in_data, out_data->sequence_data);
+    out_data->sequence_data = nullptr;
+    return PF_Err_NONE;
+  }
+  SequenceData* seq = SequenceData::live(GlobalData::fromHandle(in_data->global_data), h);
+  if (!seq) {
+    // Already flat: the record is what the host asked for.
+    out_data->sequence_data = h;
+    return PF_Err_NONE;
+  }
+  PF_Handle record = seq->serialize(in_data);
+  if (!record) {
+    // Keep the instance alive rather than lose its file; the host may try again.
+    out_data->sequence_data = h;
+    return PF_Err_OUT_OF_MEMORY;
+  }
+  out_data->sequence_data = record;
+  delete seq;
+  return PF_Err_NONE;
+}
+
+PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*) {
+  SequenceData::dispose(in_data, in_data->sequence_data);
+  out_data->sequence_data = nullptr;
+  return PF_Err_NONE;
+}

@@ -1,0 +1,51 @@
+#include "PluginDriver.h"
+
+#include <cstring>
+
+namespace tsyhost {
+
+PluginDriver::PluginDriver(SimHost& host, const std::string& pluginPath) : host_(host), library_(pluginPath) {}
+
+PF_Err PluginDriver::run(PF_Cmd cmd, Instance* instance, PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
+  if (!library_.loaded()) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  PF_InData in = host_.makeInData();
+  in.global_data = global_;
+  in.sequence_data = instance ? instance->sequence : nullptr;
+  if (inDataHook_) inDataHook_(in);
+
+  // The host hands the current handles in the output record too; what the plug-in leaves there is kept.
+  std::memset(&out_, 0, sizeof out_);
+  out_.global_data = in.global_data;
+  out_.sequence_data = in.sequence_data;
+
+  const size_t misuseBefore = host_.handles().misuseCount();
+  gl_.makeCurrent();
+  const PF_Err err = library_.entry()(cmd, &in, &out_, params, output, extra);
+
+  const std::string name = "command " + std::to_string(static_cast<int>(cmd));
+  if (gl_.valid() && !gl_.isCurrent()) faults_.push_back(name + ": the host's OpenGL context is no longer current");
+  const std::string suites = host_.suites().imbalanceReport();
+  if (!suites.empty()) faults_.push_back(name + ": suites not released: " + suites);
+  if (host_.handles().misuseCount() != misuseBefore)
+    faults_.push_back(name + ": handle misuse: " + host_.handles().lastMisuse());
+
+  if (cmd == PF_Cmd_GLOBAL_SETUP && err == PF_Err_NONE) global_ = out_.global_data;
+  if (cmd == PF_Cmd_GLOBAL_SETDOWN) global_ = nullptr;
+  if (instance) {
+    switch (cmd) {
+      case PF_Cmd_SEQUENCE_SETUP:
+      case PF_Cmd_SEQUENCE_RESETUP:
+      case PF_Cmd_SEQUENCE_FLATTEN:
+        instance->sequence = out_.sequence_data;
+        break;
+      case PF_Cmd_SEQUENCE_SETDOWN:
+        instance->sequence = nullptr;
+        break;
+      default:
+        break;
+    }
+  }
+  return err;
+}
+
+}  // namespace tsyhost
