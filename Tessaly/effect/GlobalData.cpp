@@ -1,10 +1,19 @@
 #include "GlobalData.h"
 
-#include <cstring>
+#include "AEGL_CGL.h"
 
-GlobalData::GlobalData(PF_InData*) {}
+GlobalData::GlobalData(PF_InData*) {
+  CreateCGL(&glContext);
+  try {
+    // Switching once proves the context usable before any graph is built in it.
+    if (glContext) SetCGLContext use(glContext);
+  } catch (...) {
+    DeleteCGL(glContext);
+    throw;
+  }
+}
 
-GlobalData::~GlobalData() {}
+GlobalData::~GlobalData() { DeleteCGL(glContext); }
 
 GlobalData* GlobalData::fromHandle(PF_Handle h) {
   if (!h || !*h) return nullptr;

@@ -1,5 +1,7 @@
 // Start and stop of the plug-in.
+#include "AEGL_CGL.h"
 #include "CommandHandlers.h"
+#include "GLHeaders.h"
 #include "GlobalData.h"
 #include "Registration.h"
 
@@ -7,10 +9,19 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
   out_data->my_version = TSY_VERSION_WORD;
   out_data->out_flags = TSY_OUT_FLAGS;
   out_data->out_flags2 = TSY_OUT_FLAGS2;
+  SetPluginNameForRenderingContext(TSY_PLUGIN_NAME);
 
   GlobalData* global = new GlobalData(in_data);
   if (!global) return PF_Err_OUT_OF_MEMORY;
   out_data->global_data = getHandle(global);
+
+  // The driver's own texts, valid while the context lives; null when there is no context to ask.
+  if (global->glContext) {
+    SetCGLContext use(global->glContext);
+    global->glVendor = glGetString(GL_VENDOR);
+    global->glVersion = glGetString(GL_VERSION);
+    global->glslVersion = glGetString(GL_SHADING_LANGUAGE_VERSION);
+  }
   return PF_Err_NONE;
 }
 

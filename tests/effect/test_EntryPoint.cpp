@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DriverFixture.h"
+#include "GlobalData.h"
 #include "Registration.h"
 
 namespace {
@@ -88,6 +89,22 @@ TEST(EntryPointCallData, MissingCallDataIsRefused) {
             PF_Err_BAD_CALLBACK_PARAM);
   EXPECT_EQ(plugin.entry()(PF_Cmd_FRAME_SETUP, nullptr, nullptr, nullptr, nullptr, nullptr), PF_Err_NONE);
   EXPECT_EQ(host.ledgerReport(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntryPoint, GlobalSetupReadsTheDriverTextsInItsOwnContext) {
+  ASSERT_TRUE(driver.hasGLContext());
+  const GlobalData* global = GlobalData::fromHandle(driver.globalData());
+  ASSERT_NE(global, nullptr);
+  ASSERT_NE(global->glContext, nullptr);
+  ASSERT_NE(global->glVersion, nullptr);
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(global->glVersion)), "");
+  EXPECT_NE(global->glVendor, nullptr);
+  EXPECT_NE(global->glslVersion, nullptr);
+  // The driver's own context is current again (a fault would be reported at teardown otherwise).
 }
 
 }  // namespace
