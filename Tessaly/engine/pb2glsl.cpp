@@ -1,0 +1,204 @@
+#include "pb2glsl.h"
+
+#include <algorithm>
+
+#include "pbKernelInfo.h"
+
+namespace {
+
+// Maps the Pixel Bender words and types onto GLSL 1.10.
+const char kDefinitions[] =
+    "#define AIF_FLASH_TARGET 0\n"
+    "#define input uniform\n"
+    "#define output \n"
+    "#define bool2 bvec2\n"
+    "#define bool3 bvec3\n"
+    "#define bool4 bvec4\n"
+    "#define int2 ivec2\n"
+    "#define int3 ivec3\n"
+    "#define int4 ivec4\n"
+    "#define float2 vec2\n"
+    "#define float3 vec3\n"
+    "#define float4 vec4\n"
+    "#define float2x2 mat2\n"
+    "#define float3x3 mat3\n"
+    "#define float4x4 mat4\n"
+    "#define pixel1 float\n"
+    "#define pixel2 vec2\n"
+    "#define pixel3 vec3\n"
+    "#define pixel4 vec4\n"
+    "#define image1 sampler2D\n"
+    "#define image2 sampler2D\n"
+    "#define image3 sampler2D\n"
+    "#define image4 sampler2D\n"
+    "#define imageRef int\n"
+    "#define dependent \n"
+    "#define region vec4\n"
+    "#define smoothStep smoothstep\n"
+    "#define inverseSqrt inversesqrt\n";
+
+// The Pixel Bender built-ins over the uniforms the render nodes set. Coordinates are in output pixels; sampling
+// scales them to the texture's 0..1 range and reorders the texel into the kernel's channel order.
+const char kRuntimeLibrary[] =
+    "uniform vec2 tsyk_outputPixelSize;\n"
+    "uniform vec2 tsyk_texturePixelSize[tsyk__INPUT_MAX];\n"
+    "varying vec4 tsyk_vertexPosition;\n"
+    "uniform vec2 tsyk_compSize;\n"
+    "uniform vec2 tsyk_downsamplingRate;\n"
+    "vec2 pixelSize(int index){return tsyk_texturePixelSize[index];}\n"
+    "vec2 pixelSize(sampler2D index){return vec2(1,1);}\n"
+    "vec2 pixelSize(float argf){return tsyk_outputPixelSize;}\n"
+    "vec2 pixelSize(vec2 argv){return tsyk_outputPixelSize;}\n"
+    "vec2 pixelSize(vec3 argv){return tsyk_outputPixelSize;}\n"
+    "vec2 pixelSize(vec4 argv){return tsyk_outputPixelSize;}\n"
+    "float pixelAspectRatio(int index){return tsyk_texturePixelSize[index].x/tsyk_texturePixelSize[index].y;}\n"
+    "float pixelAspectRatio(sampler2D index){return 1.;}\n"
+    "float pixelAspectRatio(float argf){return tsyk_outputPixelSize.x/tsyk_outputPixelSize.y;}\n"
+    "float pixelAspectRatio(vec2 argv){return tsyk_outputPixelSize.x/tsyk_outputPixelSize.y;}\n"
+    "float pixelAspectRatio(vec3 argv){return tsyk_outputPixelSize.x/tsyk_outputPixelSize.y;}\n"
+    "float pixelAspectRatio(vec4 argv){return tsyk_outputPixelSize.x/tsyk_outputPixelSize.y;}\n"
+    "vec2 outCoord(){return tsyk_vertexPosition.xy/tsyk_downsamplingRate;}\n"
+    "vec4 sample(sampler2D index, vec2 coord){return "
+    "texture2D(index,coord*tsyk_downsamplingRate/tsyk_compSize) tsyk_SWIZZLE_IN;}\n"
+    "vec4 sampleLinear(sampler2D index,vec2 coord){return sample(index,coord);}\n"
+    "vec4 sampleNearest(sampler2D index,vec2 coord){return sample(index,floor(coord)+vec2(.5,.5));}\n"
+    "vec4 nowhere(){return vec4(0,0,0,0);}\n"
+    "vec4 everywhere(){return vec4(0,0,0,0);}\n"
+    "vec4 transform(mat2 m, vec4 r){return vec4(m*r.xy,m*r.zw);}\n"
+    "vec4 transform(mat3 m, vec4 r){return vec4(mat2(m[0][0],m[0][1],m[1][0],m[1][1])*r.xy,"
+    "mat2(m[0][0],m[0][1],m[1][0],m[1][1])*r.zw)-vec4(m[2][0],m[2][1],m[2][0],m[2][1]);}\n"
+    "vec4 tsyk_union(vec4 a, vec4 b){return vec4(min(a.xy,b.xy),max(a.zw,b.zw));}\n"
+    "vec4 intersect(vec4 a, vec4 b){return vec4(max(a.xy,b.xy),min(a.zw,b.zw));}\n"
+    "vec4 outset(vec4 a, vec2 amount){return vec4(a.xy-amount,a.zw+amount);}\n"
+    "vec4 inset(vec4 a,vec2 amount){return vec4(a.xy+amount,a.zw-amount);}\n"
+    "vec4 bounds(vec4 r){return r;}\n"
+    "bool isEmpty(vec4 r){return (r.x >= r.z) || (r.y>=r.w);}\n"
+    "vec4 dod(int i){return vec4(0,0,0,0);}\n"
+    "vec4 dod(sampler2D i){return vec4(0,0,0,0);}\n";
+
+// What a graph node adds to its kernel: the graph's parameters as uniforms, and the function that computes the
+// kernel's parameters from them.
+struct GraphNodePart {
+  const aeVector<pbParameter>& graphParameters;
+  const aeString& evaluateParameters;
+};
+
+aeString prefixedName(const char* prefix, const char* underscoredPrefix, const char* name) {
+  aeString out(name[0] == '_' ? underscoredPrefix : prefix);
+  out += name;
+  return out;
+}
+
+// The float twin that carries an int or bool dependent from the vertex to the fragment stage.
+aeString getReplacedName(char const* name) { return prefixedName("tsyk_", "_tsyk", name); }
+
+char const* twinType(pbVariable::pbVariableType type) {
+  static const char* const byWidth[] = {"float", "vec2", "vec3", "vec4"};
+  const int width = pbComponentCount(type);
+  return byWidth[std::min(std::max(width, 1), 4) - 1];
+}
+
+// gl_FragColor takes four channels; narrower results are widened the way OpenGL widens luminance and
+// luminance-alpha texels (v gives v, v, v, 1; v, a gives v, v, v, a; rgb gets alpha 1).
+aeString outputExpression(const pbVariable& output, int channelOrder) {
+  const aeString name = output.declaredName();
+  aeString value;
+  switch (output.type) {
+    case pbVariable::pbPixel1:
+    case pbVariable::pbFloat:
+      value = "vec4(vec3(" + name + "), 1.0)";
+      break;
+    case pbVariable::pbPixel2:
+    case pbVariable::pbFloat2:
+      value = "vec4(" + name + ".xxx, " + name + ".y)";
+      break;
+    case pbVariable::pbPixel3:
+    case pbVariable::pbFloat3:
+      value = "vec4(" + name + ", 1.0)";
+      break;
+    default:
+      value = name;
+  }
+  return value + pbSwizzleOut(channelOrder);
+}
+
+void pb2glsl(const pbKernelInfo& kernel, const GraphNodePart* node, int channelOrder, aeString& vertex,
+             aeString& fragment) {
+  vertex.clear();
+  fragment.clear();
+
+  aeString prefix(node ? "#define parameter\n" : "#define parameter uniform\n");
+  // The sampler-size array needs at least one slot; past 8 inputs no count is written and the shaders do not
+  // compile, which is how a kernel with too many inputs is refused.
+  const size_t inputs = std::max<size_t>(kernel.inputs.size(), 1);
+  prefix += "#define tsyk__INPUT_MAX ";
+  if (inputs <= 8) prefix += static_cast<char>('0' + inputs);
+  prefix += "\n";
+  if (channelOrder >= 0 && channelOrder < 24) prefix += "#define tsyk_SWIZZLE_IN " + pbSwizzleIn(channelOrder) + "\n";
+  prefix += kDefinitions;
+  prefix += "\n";
+  prefix += kRuntimeLibrary;
+  prefix += "\n\n" + kernel.body + "\n\n";
+
+  aeVector<const pbVariable*> twins;
+  for (const pbVariable& d : kernel.dependents)
+    if (isNeedReplace(d.type)) twins.push_back(&d);
+  for (const pbVariable* d : twins)
+    prefix += aeString("varying ") + twinType(d->type) + " " + getReplacedName(d->declaredName()) + ";\n";
+
+  if (node) {
+    for (const pbParameter& p : node->graphParameters)
+      prefix += aeString("uniform ") + pbTypeWord(p.type) + " " + pbGraphUniformName(p.declaredName()) + ";\n";
+    prefix += node->evaluateParameters.empty() ? aeString("void evaluateParameters(){}\n") : node->evaluateParameters;
+  }
+
+  vertex = "\n#define tsyk_VERTEX_SHADER\n" + prefix + "\nvoid main(void)\n{\n";
+  if (!kernel.dependents.empty()) {
+    if (node) vertex += "\tevaluateParameters();\n";
+    vertex += "\tevaluateDependents();\n";
+    for (const pbVariable* d : twins)
+      vertex += "\t" + getReplacedName(d->declaredName()) + " = " + twinType(d->type) + "(" + d->declaredName() +
+                ");\n";
+  }
+  vertex += "\ttsyk_vertexPosition = gl_Vertex;\n\tgl_Position = ftransform();\n}\n";
+
+  fragment = prefix + "\nvoid main(void)\n{\n";
+  if (node) fragment += "\tevaluateParameters();\n";
+  for (const pbVariable* d : twins)
+    fragment += "\t" + aeString(d->declaredName()) + " = " + pbTypeWord(d->type) + "(" +
+                getReplacedName(d->declaredName()) + ");\n";
+  fragment += "\tevaluatePixel();\n\tgl_FragColor = " + outputExpression(kernel.output, channelOrder) + ";\n}\n";
+}
+
+// Channel order k is the k-th permutation of r, g, b, a in lexicographic order.
+void channelPermutation(int channelOrder, int (&order)[4]) {
+  for (int i = 0; i < 4; ++i) order[i] = i;
+  for (int k = 0; k < channelOrder; ++k) std::next_permutation(order, order + 4);
+}
+
+}  // namespace
+
+aeString pbSwizzleOut(int channelOrder) {
+  if (channelOrder < 0 || channelOrder >= 24) return aeString();
+  int order[4];
+  channelPermutation(channelOrder, order);
+  aeString out(".");
+  for (int i = 0; i < 4; ++i) out += "rgba"[order[i]];
+  return out;
+}
+
+aeString pbSwizzleIn(int channelOrder) {
+  if (channelOrder < 0 || channelOrder >= 24) return aeString();
+  int order[4];
+  channelPermutation(channelOrder, order);
+  aeString in(".....");
+  for (int i = 0; i < 4; ++i) in[1 + order[i]] = "rgba"[i];
+  return in;
+}
+
+aeString pbGraphUniformName(char const* name) { return prefixedName("tsyg_", "_tsyg", name ? name : ""); }
+
+int pbk2glsl(pbKernelInfo const& kernel, aeString& vertex, aeString& fragment, int channelOrder) {
+  pb2glsl(kernel, nullptr, channelOrder, vertex, fragment);
+  return 0;
+}

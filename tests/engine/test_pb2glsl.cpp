@@ -1,0 +1,207 @@
+// The generated shader text, byte for byte. Kernels are built directly in the model (with the body the kernel
+// parser would rebuild), so these tests see the translator alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "GoldenFile.h"
+#include "HostFixture.h"
+#include "pb2glsl.h"
+#include "pbKernelInfo.h"
+
+namespace {
+
+using Translator = HostFixture;
+
+int positionOf(char channel) { return static_cast<int>(std::string("rgba").find(channel)); }
+
+// A suffix as the positions of its letters in "rgba", the order in which channel orders are counted.
+std::string positions(const std::string& suffix) {
+  std::string p;
+  for (size_t i = 1; i < suffix.size(); ++i) p += static_cast<char>('0' + positionOf(suffix[i]));
+  return p;
+}
+
+std::string str(const aeString& s) { return std::string(s.c_str(), s.size()); }
+
+std::string lineStartingWith(const std::string& text, const std::string& start) {
+  const auto at = text.find("\n" + start);
+  if (at == std::string::npos) return "<none>";
+  const auto end = text.find('\n', at + 1);
+  return text.substr(at + 1, end - at - 1);
+}
+
+pbKernelInfo kernelWith(int inputs, pbVariable::pbVariableType outputType, const char* body) {
+  pbKernelInfo k;
+  k.setName("K");
+  for (int i = 0; i < inputs; ++i) k.inputs.push_back(pbVariable(pbVariable::pbImage4, ("src" + std::to_string(i)).c_str()));
+  k.output = pbVariable(outputType, "dst");
+  k.body = body;
+  return k;
+}
+
+// A kernel with two inputs and dependents of three kinds: one a varying carries as it is (float2), an int and a
+// bool3 that travel as float twins, one of them with a leading underscore.
+pbKernelInfo standAloneKernel() {
+  pbKernelInfo k = kernelWith(2, pbVariable::pbPixel4,
+                              "\ninput image4 a;\ninput image4 b;\noutput pixel4 dst;\nparameter float amount;\n"
+                              "dependent varying float2 c;\ndependent int count;\ndependent bool3 _flags;\n"
+                              "void evaluateDependents() {\n#ifdef tsyk_VERTEX_SHADER\n c = float2(1.0, 2.0);"
+                              " count = 3; _flags = bool3(true, false, true);\n#endif\n}\n"
+                              "void evaluatePixel() { dst = mix(sampleNearest(a, outCoord()), sample(b, c),"
+                              " amount * float(count)); }\n");
+  k.dependents.push_back(pbVariable(pbVariable::pbFloat2, "c"));
+  k.dependents.push_back(pbVariable(pbVariable::pbInt, "count"));
+  k.dependents.push_back(pbVariable(pbVariable::pbBool3, "_flags"));
+  return k;
+}
+
+TEST_F(Translator, AStandAloneKernelMatchesItsExpectedShaders) {
+  aeString vertex("old vertex"), fragment("old fragment");
+  EXPECT_EQ(pbk2glsl(standAloneKernel(), vertex, fragment, 18), 0);
+  expectGolden("tests/engine/glsl/standalone.vert", str(vertex));
+  expectGolden("tests/engine/glsl/standalone.frag", str(fragment));
+}
+
+TEST_F(Translator, EveryChannelOrderIsAPermutationWhoseInputSuffixUndoesItsOutputSuffix) {
+  for (int k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    const std::string in = str(pbSwizzleIn(k)), out = str(pbSwizzleOut(k));
+    ASSERT_EQ(in.size(), 5u);
+    ASSERT_EQ(out.size(), 5u);
+    // Sampling reorders a texel by IN, writing reorders the result by OUT: together they give the texel back.
+    for (int i = 0; i < 4; ++i) {
+      const char sampled = in[1 + positionOf(out[1 + i])];
+      EXPECT_EQ(positionOf(sampled), i) << "in " << in << " out " << out;
+    }
+    if (k > 0) {
+      EXPECT_LT(positions(str(pbSwizzleOut(k - 1))), positions(out)) << "lexicographic order";
+    }
+  }
+  struct Row {
+    int k;
+    const char* in;
+    const char* out;
+  } rows[] = {{0, ".rgba", ".rgba"},  {3, ".ragb", ".rbag"},  {8, ".brga", ".gbra"}, {9, ".argb", ".gbar"},
+              {12, ".gbra", ".brga"}, {17, ".abrg", ".bagr"}, {18, ".gbar", ".argb"}, {23, ".abgr", ".abgr"}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(str(pbSwizzleIn(r.k)), r.in) << r.k;
+    EXPECT_EQ(str(pbSwizzleOut(r.k)), r.out) << r.k;
+  }
+  for (int k : {-1, 24, 1000}) {
+    EXPECT_EQ(str(pbSwizzleIn(k)), "");
+    EXPECT_EQ(str(pbSwizzleOut(k)), "");
+  }
+}
+
+TEST_F(Translator, TheChannelOrderReachesTheSampleLineAndTheOutput) {
+  struct Case {
+    int k;
+    const char* swizzleLine;
+    const char* output;
+  } cases[] = {
+      {0, "#define tsyk_SWIZZLE_IN .rgba", "\tgl_FragColor = dst.rgba;"},
+      {3, "#define tsyk_SWIZZLE_IN .ragb", "\tgl_FragColor = dst.rbag;"},
+      {18, "#define tsyk_SWIZZLE_IN .gbar", "\tgl_FragColor = dst.argb;"},
+      {24, "<none>", "\tgl_FragColor = dst;"},
+      {-1, "<none>", "\tgl_FragColor = dst;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    aeString vertex, fragment;
+    pbk2glsl(kernelWith(1, pbVariable::pbPixel4, "output pixel4 dst;"), vertex, fragment, c.k);
+    EXPECT_EQ(lineStartingWith(str(fragment), "#define tsyk_SWIZZLE_IN"), c.swizzleLine);
+    EXPECT_EQ(lineStartingWith(str(vertex), "#define tsyk_SWIZZLE_IN"), c.swizzleLine);
+    EXPECT_EQ(lineStartingWith(str(fragment), "\tgl_FragColor"), c.output);
+  }
+}
+
+TEST_F(Translator, TheInputCountLineHoldsOneDigitFromOneToEight) {
+  struct Case {
+    int inputs;
+    const char* line;
+  } cases[] = {{0, "#define tsyk__INPUT_MAX 1"},
+               {1, "#define tsyk__INPUT_MAX 1"},
+               {8, "#define tsyk__INPUT_MAX 8"},
+               {9, "#define tsyk__INPUT_MAX "}};
+  for (const Case& c : cases) {
+    aeString vertex, fragment;
+    pbk2glsl(kernelWith(c.inputs, pbVariable::pbPixel4, ""), vertex, fragment, 18);
+    EXPECT_EQ(lineStartingWith(str(fragment), "#define tsyk__INPUT_MAX"), c.line) << c.inputs;
+  }
+}
+
+TEST_F(Translator, NarrowOutputsAreWidenedToFourChannelsBeforeTheChannelOrder) {
+  struct Case {
+    pbVariable::pbVariableType type;
+    const char* output;
+  } cases[] = {
+      {pbVariable::pbPixel1, "\tgl_FragColor = vec4(vec3(dst), 1.0).argb;"},
+      {pbVariable::pbPixel2, "\tgl_FragColor = vec4(dst.xxx, dst.y).argb;"},
+      {pbVariable::pbPixel3, "\tgl_FragColor = vec4(dst, 1.0).argb;"},
+      {pbVariable::pbPixel4, "\tgl_FragColor = dst.argb;"},
+  };
+  for (const Case& c : cases) {
+    aeString vertex, fragment;
+    pbk2glsl(kernelWith(1, c.type, ""), vertex, fragment, 18);
+    EXPECT_EQ(lineStartingWith(str(fragment), "\tgl_FragColor"), c.output);
+  }
+}
+
+TEST_F(Translator, TheDefinitionsAndTheRuntimeLibraryStandWholeInBothShaders) {
+  aeString vertex, fragment;
+  pbk2glsl(kernelWith(1, pbVariable::pbPixel4, "BODY"), vertex, fragment, 18);
+  const std::string v = str(vertex), f = str(fragment);
+  const std::string first = "#define AIF_FLASH_TARGET 0\n", last = "#define inverseSqrt inversesqrt\n";
+  const auto defs = f.find(first), defsEnd = f.find(last) + last.size();
+  ASSERT_NE(defs, std::string::npos);
+  const std::string definitions = f.substr(defs, defsEnd - defs);
+  EXPECT_EQ(std::count(definitions.begin(), definitions.end(), '\n'), 28);
+  const std::string libFirst = "uniform vec2 tsyk_outputPixelSize;\n",
+                    libLast = "vec4 dod(sampler2D i){return vec4(0,0,0,0);}\n";
+  const auto lib = f.find(libFirst), libEnd = f.find(libLast) + libLast.size();
+  ASSERT_NE(lib, std::string::npos);
+  EXPECT_EQ(lib, defsEnd + 1) << "one empty line between them";
+  const std::string library = f.substr(lib, libEnd - lib);
+  EXPECT_EQ(library.size(), 2181u);
+  EXPECT_EQ(std::count(library.begin(), library.end(), '\n'), 33);
+  EXPECT_EQ(f.substr(libEnd, 10), "\n\nBODY\n\n\nv");
+  // The vertex shader is the same prefix behind its own define.
+  EXPECT_EQ(v.substr(0, 28), "\n#define tsyk_VERTEX_SHADER\n");
+  EXPECT_EQ(v.substr(28, libEnd), f.substr(0, libEnd));
+  EXPECT_EQ(f.substr(0, 26), "#define parameter uniform\n");
+}
+
+TEST_F(Translator, AKernelWithoutDependentsOnlyPlacesItsVertices) {
+  aeString vertex, fragment;
+  pbk2glsl(kernelWith(1, pbVariable::pbPixel4, ""), vertex, fragment, 18);
+  const std::string v = str(vertex), f = str(fragment);
+  EXPECT_EQ(v.substr(v.find("\nvoid main(void)")),
+            "\nvoid main(void)\n{\n\ttsyk_vertexPosition = gl_Vertex;\n\tgl_Position = ftransform();\n}\n");
+  EXPECT_EQ(f.substr(f.find("\nvoid main(void)")),
+            "\nvoid main(void)\n{\n\tevaluatePixel();\n\tgl_FragColor = dst.argb;\n}\n");
+  EXPECT_EQ(v.find("evaluateParameters"), std::string::npos);
+  EXPECT_EQ(f.find("evaluateParameters"), std::string::npos);
+  EXPECT_EQ(f.find("tsyg_"), std::string::npos);
+}
+
+TEST_F(Translator, ALongOutputOrDependentNameIsWrittenAsTheKernelDeclaresIt) {
+  const std::string longName(40, 'n');
+  pbKernelInfo k = kernelWith(1, pbVariable::pbPixel4, "");
+  k.output.setName(longName.c_str());
+  k.dependents.push_back(pbVariable(pbVariable::pbInt, longName.c_str()));
+  aeString vertex, fragment;
+  pbk2glsl(k, vertex, fragment, 0);
+  EXPECT_EQ(lineStartingWith(str(fragment), "\tgl_FragColor"), "\tgl_FragColor = " + longName + ".rgba;");
+  EXPECT_EQ(lineStartingWith(str(fragment), "\t" + longName), "\t" + longName + " = int(tsyk_" + longName + ");");
+}
+
+TEST_F(Translator, GraphUniformNamesNeverDoubleAnUnderscore) {
+  EXPECT_EQ(str(pbGraphUniformName("a")), "tsyg_a");
+  EXPECT_EQ(str(pbGraphUniformName("_a")), "_tsyg_a");
+  EXPECT_EQ(str(pbGraphUniformName("")), "tsyg_");
+  EXPECT_EQ(str(pbGraphUniformName(nullptr)), "tsyg_");
+}
+
+}  // namespace
