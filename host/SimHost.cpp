@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "MemorySuite.h"
+#include "UtilitySuite.h"
+
 namespace tsyhost {
 
 SimHost* SimHost::active_ = nullptr;
@@ -31,6 +34,10 @@ SimHost::SimHost() : previous_(active_) {
   utils_.host_dispose_handle = disposeHandle;
   utils_.host_get_handle_size = handleSize;
   utils_.host_resize_handle = resizeHandle;
+  registerMemorySuite(suites_);
+  registerPersistentDataSuite(suites_);
+  registerUtilitySuite(suites_);
+  registerAdvAppSuite(suites_);
   active_ = this;
 }
 
@@ -58,10 +65,13 @@ PF_InData SimHost::makeInData() {
 
 std::string SimHost::ledgerReport() const {
   std::string r;
-  std::string h = handles_.leakReport();
-  if (!h.empty()) r += "handles: " + h;
-  std::string s = suites_.imbalanceReport();
-  if (!s.empty()) r += (r.empty() ? "" : "\n") + std::string("suites: ") + s;
+  const std::pair<const char*, std::string> parts[] = {{"handles", handles_.leakReport()},
+                                                       {"suites", suites_.imbalanceReport()},
+                                                       {"memory handles", memHandles_.leakReport()},
+                                                       {"undo", undoLog_.ledgerReport()},
+                                                       {"scripts", scripts_.ledgerReport()}};
+  for (auto& p : parts)
+    if (!p.second.empty()) r += (r.empty() ? "" : "\n") + std::string(p.first) + ": " + p.second;
   return r;
 }
 

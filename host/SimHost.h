@@ -2,10 +2,15 @@
 // reaches them. One SimHost is active at a time; the C callbacks in the call data find it through active().
 #pragma once
 #include <string>
+#include <vector>
 
 #include "AE_Effect.h"
 #include "HandleHeap.h"
+#include "InfoPanel.h"
+#include "ScriptEngine.h"
+#include "Settings.h"
 #include "SuiteRegistry.h"
+#include "UndoLog.h"
 
 namespace tsyhost {
 
@@ -18,6 +23,14 @@ class SimHost {
 
   HandleHeap& handles() { return handles_; }
   SuiteRegistry& suites() { return suites_; }
+  // The general plug-in memory handles (memory suite), apart from the effect's handle callbacks.
+  HandleHeap& memHandles() { return memHandles_; }
+  Settings& settings() { return settings_; }
+  InfoPanel& infoPanel() { return infoPanel_; }
+  UndoLog& undoLog() { return undoLog_; }
+  ScriptEngine& scripts() { return scripts_; }
+  // Names that registered as general plug-ins, in order; the id given is 1000 plus the index.
+  std::vector<std::string>& registeredPlugins() { return registeredPlugins_; }
   PF_UtilCallbacks* utils() { return &utils_; }
 
   // Call data for one command: the handle callbacks, the basic suite, a 1920x1080 layer at full resolution,
@@ -32,6 +45,12 @@ class SimHost {
  private:
   HandleHeap handles_;
   SuiteRegistry suites_;
+  HandleHeap memHandles_;
+  Settings settings_;
+  InfoPanel infoPanel_;
+  UndoLog undoLog_;
+  ScriptEngine scripts_;
+  std::vector<std::string> registeredPlugins_;
   PF_UtilCallbacks utils_;
   SimHost* previous_;
   static SimHost* active_;

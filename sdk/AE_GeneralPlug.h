@@ -6,6 +6,8 @@
 #include "AE_Effect.h"
 
 typedef A_long AEGP_PluginID;
+// Whatever a general plug-in asked the host to hand back to it; effects register with none.
+typedef struct _AEGP_GlobalRefcon* AEGP_GlobalRefcon;
 typedef A_long AEGP_Index;
 typedef A_long AEGP_InstalledEffectKey;
 typedef A_long AEGP_KeyframeIndex;

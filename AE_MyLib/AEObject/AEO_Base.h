@@ -110,14 +110,20 @@ class ObjectBase {
   }
 };
 
-// A host call whose suite is acquired for this one call and released after it, failed or not. Returns the call's
-// code, or why the suite could not be had (516 when the host gave no code) with no call made.
-template <class T, class R, class... P, class... A>
-A_Err callOnce(const SPBasicSuite& basic, R (*T::*fn)(P...), A&&... args) {
+// Acquires a suite for the work of one function and releases it afterwards, whatever the work returned. Without
+// the suite nothing runs and the result is why it could not be had (516 when the host gave no code).
+template <class T, class Work>
+A_Err withSuiteOnce(const SPBasicSuite& basic, Work&& work) {
   Suite<T> holder(basic);
   const T* s = holder.suite();
   if (!s) return holder.missingError();
-  return static_cast<A_Err>((s->*fn)(std::forward<A>(args)...));
+  return static_cast<A_Err>(work(*s));
+}
+
+// One host call through a suite acquired for it alone; the call's code.
+template <class T, class R, class... P, class... A>
+A_Err callOnce(const SPBasicSuite& basic, R (*T::*fn)(P...), A&&... args) {
+  return withSuiteOnce<T>(basic, [&](const T& s) { return (s.*fn)(std::forward<A>(args)...); });
 }
 
 }  // namespace AEO
