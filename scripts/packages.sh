@@ -1,5 +1,5 @@
 # Debian packages that building, running and testing Tessaly need. Sourced by main.sh and test.sh.
-TSY_PACKAGES="cmake ninja-build g++ pkg-config
+TSY_PACKAGES="cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml-dev duktape-dev libpng-dev libopenexr-dev
   libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev"

@@ -18,3 +18,9 @@ run_suite() {
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DTSY_SANITIZE=ON -DTSY_BENCH=OFF
+
+# The fuzz targets, built with clang's libFuzzer, each run for a bounded time from the seed folders in tests/.
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DTSY_FUZZ=ON -DTSY_TESTS=OFF -DTSY_BENCH=OFF
+cmake --build build/fuzz -j "$jobs" --target tsy_fuzzers
+(cd build/fuzz && ctest --output-on-failure -L fuzz -j "$jobs")
