@@ -38,6 +38,12 @@ SimHost::SimHost() : previous_(active_) {
   registerPersistentDataSuite(suites_);
   registerUtilitySuite(suites_);
   registerAdvAppSuite(suites_);
+  project_.registerSuites(suites_);
+  project_.newMemHandle = [this](const void* bytes, size_t size) {
+    PF_Handle h = memHandles_.newHandle(size);
+    if (h && size) std::memcpy(*h, bytes, size);
+    return reinterpret_cast<AEGP_MemHandle>(h);
+  };
   active_ = this;
 }
 
@@ -48,6 +54,7 @@ PF_InData SimHost::makeInData() {
   std::memset(&in, 0, sizeof in);
   in.utils = &utils_;
   in.pica_basicP = suites_.basic();
+  project_.installCallbacks(in);
   in.version_major_minor = 13 << 16;
   in.quality = 1;
   in.time_step = 1;
@@ -69,7 +76,8 @@ std::string SimHost::ledgerReport() const {
                                                        {"suites", suites_.imbalanceReport()},
                                                        {"memory handles", memHandles_.leakReport()},
                                                        {"undo", undoLog_.ledgerReport()},
-                                                       {"scripts", scripts_.ledgerReport()}};
+                                                       {"scripts", scripts_.ledgerReport()},
+                                                       {"project", project_.ledgerReport()}};
   for (auto& p : parts)
     if (!p.second.empty()) r += (r.empty() ? "" : "\n") + std::string(p.first) + ": " + p.second;
   return r;

@@ -9,6 +9,7 @@
 #include "InfoPanel.h"
 #include "ScriptEngine.h"
 #include "Settings.h"
+#include "Project.h"
 #include "SuiteRegistry.h"
 #include "UndoLog.h"
 
@@ -31,10 +32,11 @@ class SimHost {
   ScriptEngine& scripts() { return scripts_; }
   // Names that registered as general plug-ins, in order; the id given is 1000 plus the index.
   std::vector<std::string>& registeredPlugins() { return registeredPlugins_; }
+  Project& project() { return project_; }
   PF_UtilCallbacks* utils() { return &utils_; }
 
-  // Call data for one command: the handle callbacks, the basic suite, a 1920x1080 layer at full resolution,
-  // square pixels, time 0 at 30 frames per second.
+  // Call data for one command: the handle callbacks, the parameter checkout callbacks, the basic suite, a
+  // 1920x1080 layer at full resolution, square pixels, time 0 at 30 frames per second.
   PF_InData makeInData();
 
   // Empty when every ledger balances; otherwise what is out of balance.
@@ -51,6 +53,7 @@ class SimHost {
   UndoLog undoLog_;
   ScriptEngine scripts_;
   std::vector<std::string> registeredPlugins_;
+  Project project_;
   PF_UtilCallbacks utils_;
   SimHost* previous_;
   static SimHost* active_;
