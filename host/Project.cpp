@@ -307,6 +307,12 @@ int Project::calls(const std::string& function) const {
   return it == calls_.end() ? 0 : it->second;
 }
 
+int Project::totalCalls() const {
+  int n = 0;
+  for (auto& kv : calls_) n += kv.second;
+  return n;
+}
+
 A_Err Project::enter(const char* function) {
   ++calls_[function];
   auto it = failures_.find(function);

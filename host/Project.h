@@ -189,6 +189,7 @@ class Project {
   // ---- checks
   void failCall(const std::string& function, A_Err code, int nth = 1);
   int calls(const std::string& function) const;
+  int totalCalls() const;
   // Counts a call and yields the injected failure, if this call is the one.
   A_Err enter(const char* function);
   std::string ledgerReport() const;

@@ -48,6 +48,20 @@ aeString Memory::getText() const {
   return text;
 }
 
+aeU16string Memory::getText16() const {
+  aeU16string text;
+  const unsigned int size = GetSize();
+  if (err) return text;
+  if (const unsigned short* p = static_cast<const unsigned short*>(Lock())) {
+    const unsigned int units = size / sizeof(unsigned short);
+    unsigned int n = 0;
+    while (n < units && p[n]) ++n;
+    text.assign(p, n);
+    Unlock();
+  }
+  return text;
+}
+
 void* Memory::alloc(SPBasicSuite& basic, unsigned int size) {
   if (size > std::numeric_limits<unsigned int>::max() - kHeader) return nullptr;
   void* block = nullptr;

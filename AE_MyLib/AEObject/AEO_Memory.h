@@ -26,6 +26,8 @@ class Memory : public ObjectBase {
 
   // The text in the handle up to its first NUL, never reading beyond the handle's size; empty on any failure.
   aeString getText() const;
+  // The same for UTF-16 text: up to its first zero unit, within the handle's size.
+  aeU16string getText16() const;
 
   // Plain blocks backed by host handles: the handle sits in a header word in front of the block.
   static void* alloc(SPBasicSuite& basic, unsigned int size);

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "AEGP_MarkerSuite.h"
+#include "AEGP_StreamSuite.h"
+#include "SimHost.h"
+
+namespace {
+
+// The project's suites as the plug-in reaches them, through the basic suite; every acquisition is given back.
+class ProjectSuites : public ::testing::Test {
+ protected:
+  template <class S>
+  const S* suite(const char* name, int version) {
+    const void* s = nullptr;
+    host.suites().basic()->AcquireSuite(name, version, &s);
+    held.push_back({name, version});
+    return static_cast<const S*>(s);
+  }
+  void TearDown() override {
+    for (auto& h : held) host.suites().basic()->ReleaseSuite(h.first, h.second);
+  }
+
+  tsyhost::SimHost host;
+  tsyhost::Project& project = host.project();
+  std::vector<std::pair<const char*, int>> held;
+};
+
+TEST_F(ProjectSuites, LedgerNamesWhatWasNotGivenBackAndWhatWasMisused) {
+  tsyhost::Comp& comp = project.addComp("Comp", 100, 100);
+  tsyhost::Layer& layer = project.addLayer(comp, nullptr, "L");
+  project.addMarker(layer, 0, u"note");
+  auto* streams = suite<AEGP_StreamSuite4>(kAEGPStreamSuite, 9);
+  AEGP_StreamRefH s = nullptr;
+  ASSERT_EQ(streams->AEGP_GetNewLayerStream(1, reinterpret_cast<AEGP_LayerH>(&layer), AEGP_LayerStream_MARKER, &s),
+            0);
+  AEGP_StreamValue2 v;
+  const A_Time t{0, 30};
+  ASSERT_EQ(streams->AEGP_GetNewStreamValue(1, s, 0, &t, false, &v), 0);
+  EXPECT_EQ(project.ledgerReport(), "1 stream reference(s) not disposed; 1 stream value(s) not disposed; 1 marker(s) not disposed; ");
+  EXPECT_EQ(streams->AEGP_DisposeStreamValue(&v), 0);
+  EXPECT_EQ(streams->AEGP_DisposeStream(s), 0);
+  EXPECT_EQ(project.ledgerReport(), "");
+  EXPECT_EQ(streams->AEGP_DisposeStream(s), A_Err_PARAMETER);
+  EXPECT_EQ(project.ledgerReport(), "misuse: stream reference used after disposal; ");
+}
+
+TEST_F(ProjectSuites, InjectedFailuresHitTheNthCallOnly) {
+  auto* streams = suite<AEGP_StreamSuite4>(kAEGPStreamSuite, 9);
+  tsyhost::Comp& comp = project.addComp("Comp", 100, 100);
+  tsyhost::Layer& layer = project.addLayer(comp, nullptr, "L");
+  project.failCall("AEGP_GetNewLayerStream", 42, 2);
+  AEGP_StreamRefH s = nullptr;
+  EXPECT_EQ(streams->AEGP_GetNewLayerStream(1, reinterpret_cast<AEGP_LayerH>(&layer), 4, &s), 0);
+  EXPECT_EQ(streams->AEGP_DisposeStream(s), 0);
+  s = nullptr;
+  EXPECT_EQ(streams->AEGP_GetNewLayerStream(1, reinterpret_cast<AEGP_LayerH>(&layer), 4, &s), 42);
+  EXPECT_EQ(s, nullptr) << "a failed call writes nothing";
+  EXPECT_EQ(streams->AEGP_GetNewLayerStream(1, reinterpret_cast<AEGP_LayerH>(&layer), 4, &s), 0);
+  EXPECT_EQ(streams->AEGP_DisposeStream(s), 0);
+  EXPECT_EQ(project.calls("AEGP_GetNewLayerStream"), 3);
+}
+
+TEST_F(ProjectSuites, LayersHaveOnlyTheStreamsOfTheirKind) {
+  auto* streams = suite<AEGP_StreamSuite4>(kAEGPStreamSuite, 9);
+  tsyhost::Comp& comp = project.addComp("Comp", 100, 100);
+  tsyhost::Layer& av = project.addLayer(comp, nullptr, "AV");
+  const AEGP_LayerStream refused[] = {AEGP_LayerStream_ZOOM, AEGP_LayerStream_INTENSITY, AEGP_LayerStream_SOURCE_TEXT,
+                                      AEGP_LayerStream_NUMTYPES, -1};
+  for (AEGP_LayerStream which : refused) {
+    AEGP_StreamRefH s = nullptr;
+    EXPECT_EQ(streams->AEGP_GetNewLayerStream(1, reinterpret_cast<AEGP_LayerH>(&av), which, &s), A_Err_PARAMETER)
+        << which;
+  }
+  EXPECT_EQ(project.ledgerReport(), "");
+}
+
+TEST_F(ProjectSuites, MarkerTextsAreCopiedByLengthAndReturnedTerminated) {
+  auto* markers = suite<AEGP_MarkerSuite2>(kAEGPMarkerSuite, 2);
+  AEGP_MarkerValP m = nullptr;
+  ASSERT_EQ(markers->AEGP_NewMarker(&m), 0);
+  const A_u_short text[] = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(markers->AEGP_SetMarkerString(m, AEGP_MarkerString_CHAPTER, text, 3), 0);
+  AEGP_MemHandle h = nullptr;
+  EXPECT_EQ(markers->AEGP_GetMarkerString(1, m, AEGP_MarkerString_CHAPTER, &h), 0);
+  PF_Handle ph = reinterpret_cast<PF_Handle>(h);
+  ASSERT_EQ(host.memHandles().size(ph), 8u);
+  EXPECT_EQ(std::memcmp(*ph, u"abc", 8), 0);
+  host.memHandles().dispose(ph);
+  EXPECT_EQ(markers->AEGP_GetMarkerString(1, m, AEGP_MarkerString_NUMTYPES, &h), A_Err_PARAMETER);
+  EXPECT_EQ(markers->AEGP_DisposeMarker(m), 0);
+  EXPECT_EQ(project.ledgerReport(), "");
+}
+
+}  // namespace
