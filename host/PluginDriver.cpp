@@ -10,7 +10,17 @@ PF_Err PluginDriver::run(PF_Cmd cmd, Instance* instance, PF_ParamDef* params[], 
   if (!library_.loaded()) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   PF_InData in = host_.makeInData();
   in.global_data = global_;
-  in.sequence_data = instance ? instance->sequence : nullptr;
+  if (instance) {
+    in.effect_ref = instance->effectRef;
+    in.sequence_data = instance->sequence;
+  }
+  in.width = frame_.width;
+  in.height = frame_.height;
+  in.extent_hint = PF_Rect{0, 0, frame_.width, frame_.height};
+  in.downsample_x = frame_.downsampleX;
+  in.downsample_y = frame_.downsampleY;
+  in.pixel_aspect_ratio = frame_.pixelAspect;
+  in.current_time = frame_.time;
   if (inDataHook_) inDataHook_(in);
 
   // The host hands the current handles in the output record too; what the plug-in leaves there is kept.
@@ -46,6 +56,12 @@ PF_Err PluginDriver::run(PF_Cmd cmd, Instance* instance, PF_ParamDef* params[], 
     }
   }
   return err;
+}
+
+PF_Err PluginDriver::smartRender(Instance& i, SmartRenderCall& call) {
+  const PF_LRect whole{0, 0, frame_.width, frame_.height};
+  if (PF_Err err = run(PF_Cmd_SMART_PRE_RENDER, &i, nullptr, nullptr, call.preRender(whole))) return err;
+  return run(PF_Cmd_SMART_RENDER, &i, nullptr, nullptr, call.render());
 }
 
 }  // namespace tsyhost

@@ -10,14 +10,24 @@
 #include "HostGLContext.h"
 #include "PluginLibrary.h"
 #include "SimHost.h"
+#include "SmartRenderCall.h"
 
 namespace tsyhost {
 
 class PluginDriver {
  public:
-  // One applied effect: its sequence-data handle between commands.
+  // One applied effect: the host's reference to it and its sequence-data handle between commands.
   struct Instance {
+    PF_ProgPtr effectRef = nullptr;
     PF_Handle sequence = nullptr;
+  };
+
+  // The layer and time the next commands describe: the input layer's size, the downsampling of the frame, the
+  // pixel aspect ratio and the current time (in the host's time scale of 30 per second).
+  struct Frame {
+    A_long width = 1920, height = 1080;
+    PF_RationalScale downsampleX{1, 1}, downsampleY{1, 1}, pixelAspect{1, 1};
+    A_long time = 0;
   };
 
   explicit PluginDriver(SimHost& host, const std::string& pluginPath = PluginLibrary::defaultPath());
@@ -40,6 +50,14 @@ class PluginDriver {
   PF_Err sequenceResetup(Instance& i) { return run(PF_Cmd_SEQUENCE_RESETUP, &i); }
   PF_Err sequenceFlatten(Instance& i) { return run(PF_Cmd_SEQUENCE_FLATTEN, &i); }
   PF_Err sequenceSetdown(Instance& i) { return run(PF_Cmd_SEQUENCE_SETDOWN, &i); }
+  PF_Err updateParamsUI(Instance& i) { return run(PF_Cmd_UPDATE_PARAMS_UI, &i); }
+  PF_Err doDialog(Instance& i) { return run(PF_Cmd_DO_DIALOG, &i); }
+  PF_Err about() { return run(PF_Cmd_ABOUT); }
+  // Smart pre-render for the whole layer, then smart render when pre-render succeeded.
+  PF_Err smartRender(Instance& i, SmartRenderCall& call);
+
+  void setFrame(const Frame& f) { frame_ = f; }
+  const Frame& frame() const { return frame_; }
 
   // Lets a test change the call data of the next command (a missing suite table, a foreign handle...).
   void setInDataHook(void (*hook)(PF_InData&)) { inDataHook_ = hook; }
@@ -55,6 +73,7 @@ class PluginDriver {
   HostGLContext gl_;
   PF_Handle global_ = nullptr;
   PF_OutData out_{};
+  Frame frame_;
   void (*inDataHook_)(PF_InData&) = nullptr;
   std::vector<std::string> faults_;
 };

@@ -44,6 +44,8 @@ SimHost::SimHost() : previous_(active_) {
     if (h && size) std::memcpy(*h, bytes, size);
     return reinterpret_cast<AEGP_MemHandle>(h);
   };
+  params_.registerSuites(suites_);
+  worlds_.registerSuites(suites_);
   active_ = this;
 }
 
@@ -55,6 +57,7 @@ PF_InData SimHost::makeInData() {
   in.utils = &utils_;
   in.pica_basicP = suites_.basic();
   project_.installCallbacks(in);
+  params_.installCallbacks(in);
   in.version_major_minor = 13 << 16;
   in.quality = 1;
   in.time_step = 1;
@@ -77,7 +80,8 @@ std::string SimHost::ledgerReport() const {
                                                        {"memory handles", memHandles_.leakReport()},
                                                        {"undo", undoLog_.ledgerReport()},
                                                        {"scripts", scripts_.ledgerReport()},
-                                                       {"project", project_.ledgerReport()}};
+                                                       {"project", project_.ledgerReport()},
+                                                       {"worlds", worlds_.ledgerReport()}};
   for (auto& p : parts)
     if (!p.second.empty()) r += (r.empty() ? "" : "\n") + std::string(p.first) + ": " + p.second;
   return r;

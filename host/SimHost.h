@@ -7,11 +7,13 @@
 #include "AE_Effect.h"
 #include "HandleHeap.h"
 #include "InfoPanel.h"
+#include "ParamDefs.h"
 #include "ScriptEngine.h"
 #include "Settings.h"
 #include "Project.h"
 #include "SuiteRegistry.h"
 #include "UndoLog.h"
+#include "Worlds.h"
 
 namespace tsyhost {
 
@@ -34,6 +36,9 @@ class SimHost {
   std::vector<std::string>& registeredPlugins() { return registeredPlugins_; }
   Project& project() { return project_; }
   PF_UtilCallbacks* utils() { return &utils_; }
+  // The effect's parameter definitions, as set-up added them and as each instance shows them.
+  ParamDefs& params() { return params_; }
+  Worlds& worlds() { return worlds_; }
 
   // Call data for one command: the handle callbacks, the parameter checkout callbacks, the basic suite, a
   // 1920x1080 layer at full resolution, square pixels, time 0 at 30 frames per second.
@@ -54,6 +59,8 @@ class SimHost {
   ScriptEngine scripts_;
   std::vector<std::string> registeredPlugins_;
   Project project_;
+  ParamDefs params_;
+  Worlds worlds_;
   PF_UtilCallbacks utils_;
   SimHost* previous_;
   static SimHost* active_;
