@@ -1,0 +1,27 @@
+// A kernel node: runs one translated kernel over the render area, reading its inputs from the nodes wired to its
+// sockets.
+#pragma once
+#include "NodeBase.h"
+
+class NodeImpl;
+class pbKernelInfo;
+class pbGraphInfo;
+
+class Node : public NodeBase {
+ public:
+  Node(const pbGraph& graph, const pbKernelInfo& kernel);
+  ~Node() override;
+
+  int nodeType() const override { return 1; }
+  void ReadPixels(pbImage& image) const override;
+  void render(const RenderInfo& info) override;
+  void clear() override;
+  void updateTexture(unsigned program, char const* name, int unit) const override;
+  PixelSize getPixelSize(const RenderInfo& info) const override;
+  unsigned getGLTextureHandle() const override;
+
+  NodeImpl* impl = nullptr;  // owned; null only when host memory ran out
+
+ private:
+  void bindInputs(const RenderInfo& info) const;
+};

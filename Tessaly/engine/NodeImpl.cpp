@@ -1,0 +1,130 @@
+#include "NodeImpl.h"
+
+#include <cstdio>
+
+#include "GLPixelFormat.h"
+#include "pb2glsl.h"
+#include "pbKernelInfo.h"
+#include "pbPrint.h"
+
+namespace {
+
+constexpr GLsizei LogSize = 1023;
+
+void printHeadline(const aeString& text) {
+  pbPrint(text.c_str(), PrintDebug);
+  pbPrint(text.c_str(), PrintNotice);
+}
+
+void printLog(char const* name, char const* tag, char const* log) {
+  aeString text = name;
+  text += tag;
+  text += log;
+  text += "\n\n";
+  pbPrint(text.c_str(), PrintErrorLog);
+}
+
+// Compiles one stage and attaches it; on failure reports it with its source. The shader object goes either way:
+// an attached shader lives on inside the program. True when the stage compiled.
+bool compileStage(GLuint program, GLenum stage, char const* name, char const* source) {
+  const bool vertex = stage == GL_VERTEX_SHADER;
+  GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) {
+    glAttachShader(program, shader);
+  } else {
+    aeString headline = "!!!";
+    headline += name;
+    headline += vertex ? " vertex shader failed to compile\n" : " fragment shader failed to compile\n";
+    printHeadline(headline);
+    char log[LogSize + 1] = {};
+    glGetShaderInfoLog(shader, LogSize, nullptr, log);
+    std::printf("%s\n%s\n%s\n%s", vertex ? "*********** vglsl **********" : "*********** fglsl **********", source,
+                "****************************", log);
+    std::fflush(stdout);
+    printLog(name, vertex ? "(v)\n" : "(f)\n", log);
+  }
+  glDeleteShader(shader);
+  return ok == GL_TRUE;
+}
+
+}  // namespace
+
+NodeImpl::NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order) {
+  aeString vertex, fragment;
+  pbk2glsl(kernel, vertex, fragment, order);
+  _init(kernel.name, vertex.c_str(), fragment.c_str());
+}
+
+NodeImpl::~NodeImpl() {
+  if (program) glDeleteProgram(program);
+  target.destroy();
+}
+
+void NodeImpl::_init(char const* name, char const* vertex, char const* fragment) {
+  target.create();
+  program = glCreateProgram();
+  const bool vertexOk = compileStage(program, GL_VERTEX_SHADER, name, vertex);
+  const bool fragmentOk = compileStage(program, GL_FRAGMENT_SHADER, name, fragment);
+  glLinkProgram(program);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  // A program missing a stage links into fixed-function drawing (a white polygon); only the whole pair may draw.
+  linked = ok == GL_TRUE && vertexOk && fragmentOk;
+  if (ok != GL_TRUE) {
+    aeString headline = "!!!";
+    headline += name;
+    headline += " program failed to link\n";
+    printHeadline(headline);
+    char log[LogSize + 1] = {};
+    glGetProgramInfoLog(program, LogSize, nullptr, log);
+    printLog(name, "(l)\n", log);
+  }
+}
+
+void NodeImpl::beginRender() const {
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.frameBuffer);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
+  glUseProgram(linked ? program : 0);
+}
+
+void NodeImpl::render(const RenderInfo& info) {
+  const double w = info.output.width;
+  const double h = info.output.height;
+  const GLTextureStorage storage = textureStorageFor(info.output.channelSize);
+  const GLenum format = info.output.channelCount == 1 ? GL_RED : GL_BGRA;
+  target.resize(storage.internalFormat, static_cast<int32_t>(info.output.width),
+                static_cast<int32_t>(info.output.height), format, storage.type);
+  // The polygon covers every pixel without blending, so only a node that cannot draw needs the clear.
+  if (!linked) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glViewport(0, 0, static_cast<GLsizei>(info.output.width), static_cast<GLsizei>(info.output.height));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, w, 0, h);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor4d(1, 1, 1, 1);
+    glBegin(GL_POLYGON);
+    glVertex2d(0, 0);
+    glVertex2d(0, h);
+    glVertex2d(w, h);
+    glVertex2d(w, 0);
+    glEnd();
+  }
+  glFlush();
+}
+
+void NodeImpl::ReadPixels(int x, int y, int width, int height, int rowLength, unsigned format, unsigned type,
+                          void* data, bool scale16) const {
+  beginRender();
+  target.readPixels(x, y, width, height, rowLength, format, type, data, scale16);
+}

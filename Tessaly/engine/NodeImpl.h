@@ -1,0 +1,37 @@
+// The OpenGL side of a kernel node: the program compiled from the kernel's translated shaders and the texture and
+// frame buffer it draws into.
+#pragma once
+#include "GLRenderTarget.h"
+#include "RenderInfo.h"
+#include "aeLibInit.h"
+#include "pbGraph.h"
+
+class NodeImpl : public aeBase {
+ public:
+  NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order);
+  ~NodeImpl() override;
+  NodeImpl(const NodeImpl&) = delete;
+  NodeImpl& operator=(const NodeImpl&) = delete;
+
+  // Binds the frame buffer for drawing and uses the program (none when it failed to link).
+  void beginRender() const;
+  // Draws the frame: the texture takes the render size and format, starts transparent black and is covered by
+  // one polygon drawn with the program. A program that did not link draws nothing.
+  void render(const RenderInfo& info);
+  void ReadPixels(int x, int y, int width, int height, int rowLength, unsigned format, unsigned type, void* data,
+                  bool scale16) const;
+  // Shrinks the texture to one pixel.
+  void clear() { target.shrink(); }
+
+  bool isLinked() const { return linked; }
+
+  GLRenderTarget target;
+  GLuint program = 0;
+
+ private:
+  // Creates the OpenGL objects and compiles and links the program. Failures are reported on the print channels
+  // (headline on 0 and 1, source and log on standard output, name and log on 2) and the node stays in the graph.
+  void _init(char const* name, char const* vertex, char const* fragment);
+
+  bool linked = false;
+};

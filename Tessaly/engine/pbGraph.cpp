@@ -1,0 +1,148 @@
+#include "pbGraph.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "GLRenderTarget.h"
+#include "ImageNode.h"
+#include "Node.h"
+#include "pbKernelInfo.h"
+#include "pbPrint.h"
+
+namespace {
+
+void printNotice(char const* headline, const aeString& graphName) {
+  aeString text = headline;
+  text += graphName;
+  text += "\n";
+  pbPrint(text.c_str(), PrintNotice);
+}
+
+GLuint createBlankTexture() {
+  const GLubyte transparent[4] = {0, 0, 0, 0};
+  const GLuint texture = createSampledTexture();
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, transparent);
+  return texture;
+}
+
+}  // namespace
+
+pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order) : name(kernel.name), channelOrder(order) {
+  for (const pbParameter& p : kernel.parameters) addParameter(p);
+  blankTexture = createBlankTexture();
+  if (!refuseWideKernel(kernel)) {
+    Node* node = new Node(*this, kernel);
+    nodes.push_back(node);
+    outputNodeIndex = 0;
+    for (const pbVariable& input : kernel.inputs) {
+      ImageNode* image = new ImageNode(*this, input.declaredName());
+      nodes.push_back(image);
+      if (NodeBase::Socket* s = node ? node->getSocketByName(input.declaredName()) : nullptr) s->source = image;
+    }
+  }
+  describe("Pixel Bender Kernel : ", kernel);
+}
+
+pbGraph::~pbGraph() {
+  for (NodeBase* node : nodes) delete node;
+  for (Parameter* p : parameters) delete p;
+  if (blankTexture) glDeleteTextures(1, &blankTexture);
+}
+
+void pbGraph::addParameter(const pbParameter& p) { parameters.push_back(::new Parameter(p)); }
+
+// A kernel reads at most MaxInputs images; a wider one is refused before any of its shaders is built.
+bool pbGraph::refuseWideKernel(const pbKernelInfo& kernel) {
+  if (kernel.inputs.size() <= MaxInputs) return false;
+  char headline[96];
+  std::snprintf(headline, sizeof headline, "Kernel %s has more than %u inputs.\n", kernel.name, MaxInputs);
+  printNotice(headline, name);
+  errorFlag = true;
+  return true;
+}
+
+void pbGraph::describe(char const* heading, const pbMetadata& meta) {
+  char version[32];
+  std::snprintf(version, sizeof version, "%d\n", meta.version);
+  description = heading;
+  description += meta.name[0] ? meta.name : "-";
+  description += "\nversion : ";
+  description += version;
+  description += "Vendor : ";
+  description += meta.vendor[0] ? meta.vendor : "-";
+  description += "\n\n";
+  description += meta.description;
+}
+
+bool pbGraph::isValid() const {
+  return outputNodeIndex >= 0 && static_cast<size_t>(outputNodeIndex) < nodes.size() &&
+         nodes[outputNodeIndex] != nullptr && !errorFlag;
+}
+
+// A render size that no texture can take would leave every node drawing into nothing; such a frame is skipped, and
+// reading back then writes nothing.
+void pbGraph::render(const RenderInfo& info) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  const uint32_t limit = static_cast<uint32_t>(largest);
+  if (info.output.width == 0 || info.output.height == 0 || info.output.width > limit || info.output.height > limit)
+    return;
+  if (isValid()) nodes[outputNodeIndex]->render(info);
+}
+
+void pbGraph::clear() {
+  for (NodeBase* node : nodes)
+    if (node) node->clear();
+}
+
+int pbGraph::numImageNodes() const {
+  int n = 0;
+  for (NodeBase* node : nodes)
+    if (node && node->nodeType() == 0) ++n;
+  return n;
+}
+
+ImageNode* pbGraph::getImageNodeByIndex(int n) const {
+  if (n < 0 || static_cast<size_t>(n) >= nodes.size()) return nullptr;
+  for (NodeBase* node : nodes)
+    if (node && node->nodeType() == 0 && n-- == 0) return static_cast<ImageNode*>(node);
+  return nullptr;
+}
+
+int pbGraph::searchNodeIndexByName(char const* nodeName) const {
+  size_t i = 0;
+  for (; i < nodes.size(); ++i)
+    if (nodes[i] && nodeName && std::strcmp(nodes[i]->name, nodeName) == 0) break;
+  return static_cast<int>(i);
+}
+
+NodeBase* pbGraph::searchNodeByName(char const* nodeName) const {
+  const size_t i = static_cast<size_t>(searchNodeIndexByName(nodeName));
+  return i < nodes.size() ? nodes[i] : nullptr;
+}
+
+void pbGraph::uploadParameters(unsigned program) const {
+  for (const Parameter* p : parameters)
+    if (p) p->upload(program);
+}
+
+void pbGraph::dumpGraphInfo() const {
+  aeString text = "graph : ";
+  text += name;
+  text += "\nnodes:\n";
+  char line[96];
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i]) continue;
+    std::snprintf(line, sizeof line, "\t%d %s%s\n", static_cast<int>(i),
+                  nodes[i]->nodeType() == 1 ? "Node:" : "ImageNode:", nodes[i]->name);
+    text += line;
+  }
+  text += "parameters:\n";
+  pbPrint(text.c_str(), PrintDebug);
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    std::snprintf(line, sizeof line, "index:%d\n", static_cast<int>(i));
+    pbPrint(line, PrintDebug);
+    parameters[i]->dumpParamInfo();
+  }
+}
