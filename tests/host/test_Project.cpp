@@ -93,4 +93,21 @@ TEST_F(ProjectSuites, MarkerTextsAreCopiedByLengthAndReturnedTerminated) {
   EXPECT_EQ(project.ledgerReport(), "");
 }
 
+TEST_F(ProjectSuites, CheckInsMustMatchCheckouts) {
+  tsyhost::Comp& comp = project.addComp("Comp", 100, 100);
+  tsyhost::Layer& layer = project.addLayer(comp, nullptr, "L");
+  tsyhost::Effect& e = project.applyEffect(layer, project.installEffect("Fx", "Fx", {}));
+  PF_InData in = host.makeInData();
+  in.effect_ref = tsyhost::Project::effectRef(e);
+  PF_ParamDef def;
+  EXPECT_EQ(in.inter.checkout_param(in.effect_ref, 1, 0, 1, 30, &def), PF_Err_BAD_CALLBACK_PARAM)
+      << "the effect has only its input layer";
+  ASSERT_EQ(in.inter.checkout_param(in.effect_ref, 0, 0, 1, 30, &def), PF_Err_NONE);
+  EXPECT_EQ(def.u.ld.reserved0, &layer);
+  EXPECT_EQ(project.ledgerReport(), "1 parameter(s) checked out and not checked in; ");
+  EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &def), PF_Err_NONE);
+  EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &def), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(project.ledgerReport(), "misuse: check-in of a parameter that is not checked out; ");
+}
+
 }  // namespace
