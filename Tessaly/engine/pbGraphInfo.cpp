@@ -1,0 +1,82 @@
+#include "pbGraphInfo.h"
+
+#include <cstring>
+
+#include "PBKParser.h"
+#include "ShaderReader.h"
+
+namespace {
+
+// Rewrites one node's evaluateParameters, word by word.
+class EvaluateParametersParaser : public ShaderReader::Parser {
+ public:
+  EvaluateParametersParaser(const pbGraphInfo& g, char const* id) : graph(g) { pbCopyName(nodeID, id); }
+
+  bool parse(ShaderReader* reader, int, ShaderReader::WordType, ShaderReader::State state,
+             const aeString& word) override {
+    // A word right after "." selects a field or components: it is never a node or graph parameter name.
+    const bool selected = afterDot;
+    afterDot = word == ".";
+    if (word == "}" && reader->braceDepth == 0) {
+      text += "}";
+      return true;
+    }
+    if (!text.empty() && text.back() == '\n' && (word == "\t" || word == "\n")) return false;
+    if (!selected && nodeID[0] && word == nodeID) {
+      if (state == ShaderReader::Preprocessor)
+        text += " ";
+      else
+        text += reader->getNextWord(";");
+      return false;
+    }
+    if (word == ":" && reader->text.c_str()[reader->position] == ':') {
+      reader->seek(1);
+      text += " ";
+      return false;
+    }
+    if (!selected && isGraphParameter(word)) {
+      text += word[0] == '_' ? "_tsyg" : "tsyg_";
+      text += word;
+      return false;
+    }
+    text += word;
+    return false;
+  }
+
+ private:
+  bool isGraphParameter(const aeString& word) const {
+    for (const pbParameter& p : graph.parameters)
+      if (word == p.declaredName()) return true;
+    return false;
+  }
+
+  const pbGraphInfo& graph;
+  char nodeID[32];
+  bool afterDot = false;
+};
+
+}  // namespace
+
+void pbGraphInfo::pbgNodeInfo::reset() {
+  nodeID[0] = kernelName[0] = kernelVendor[0] = kernelNamespace[0] = clientID[0] = '\0';
+  version = 0;
+  evaluateParameters.clear();
+}
+
+void pbGraphInfo::pbgNodeInfo::parse(const pbGraphInfo& graph) {
+  ShaderReader reader(evaluateParameters);
+  EvaluateParametersParaser rewriter(graph, nodeID);
+  reader.parseLoop(rewriter);
+  rewrittenEvaluateParameters = rewriter.text;
+}
+
+int pbGraphInfo::parseAllKernel() {
+  kernels.clear();
+  kernels.resize(kernelSources.size());
+  for (size_t i = 0; i < kernelSources.size(); ++i) {
+    PBKParser parser(kernelSources[i], kernels[i]);
+    parser.parse();
+  }
+  for (pbgNodeInfo& node : nodes) node.parse(*this);
+  return static_cast<int>(kernelSources.size());
+}

@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "HostFixture.h"
+#include "pbGraphReader.h"
+
+namespace {
+
+using GraphReader = HostFixture;
+using Node = pbGraphInfo::pbgNodeInfo;
+using Connection = pbGraphInfo::pbgConnectionInfo;
+
+const std::string kFull = TSY_SOURCE_DIR "/tests/engine/data/full.pbg";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string str(const aeString& s) { return std::string(s.c_str(), s.size()); }
+
+TEST_F(GraphReader, FullGraphFillsEveryField) {
+  pbGraphInfo g;
+  ASSERT_EQ(GenerateGraphInfoFromMemory(readFile(kFull).c_str(), g), 0);
+
+  EXPECT_STREQ(g.name, "BlurTwiceThenTint");
+  EXPECT_EQ(g.languageVersion, 1);
+  EXPECT_STREQ(g.nameSpace, "tessaly.tests");
+  EXPECT_STREQ(g.vendor, "Tessaly");
+  EXPECT_EQ(g.version, 2);
+  EXPECT_EQ(str(g.description), "Blur, blur again, tint through a mask");
+
+  ASSERT_EQ(g.parameters.size(), 4u);
+  const pbParameter& strength = g.parameters[0];
+  EXPECT_STREQ(strength.name, "strength");
+  EXPECT_EQ(strength.type, pbVariable::pbFloat);
+  EXPECT_EQ(strength.defaultValue.f[0], 0.5f);
+  EXPECT_EQ(strength.minValue.f[0], -1.0f);
+  EXPECT_EQ(strength.maxValue.f[0], 10.0f);
+  EXPECT_STREQ(strength.displayName, "Strength");
+  EXPECT_STREQ(strength.aeDisplayName, "Blur strength");
+  EXPECT_EQ(strength.aeUIControl, 3);
+  EXPECT_EQ(strength.parameterType, 3);
+  EXPECT_FALSE(strength.hasAePointRelativeDefaultValue);
+
+  const pbParameter& center = g.parameters[1];
+  EXPECT_EQ(center.type, pbVariable::pbFloat2);
+  EXPECT_EQ(center.defaultValue.f[0], 1.0f);
+  EXPECT_EQ(center.defaultValue.f[1], 2.0f);
+  EXPECT_TRUE(center.hasAePointRelativeDefaultValue);
+  EXPECT_EQ(center.aePointRelativeDefaultValue.x, 0.5f);
+  EXPECT_EQ(center.aePointRelativeDefaultValue.y, 0.25f);
+  EXPECT_EQ(center.aeUIControl, 5);
+  EXPECT_EQ(center.parameterType, 6);
+
+  const pbParameter& mode = g.parameters[2];
+  EXPECT_EQ(mode.type, pbVariable::pbInt);
+  EXPECT_EQ(mode.defaultValue.i[0], 1);
+  EXPECT_EQ(mode.maxValue.i[0], 1);
+  EXPECT_EQ(str(mode.enumValues), "Soft|Hard");
+  EXPECT_EQ(str(mode.aePopupString), "Soft|Hard");
+  EXPECT_EQ(mode.aeUIControl, 1);
+  EXPECT_EQ(mode.parameterType, 11);
+
+  const pbParameter& flags = g.parameters[3];
+  EXPECT_EQ(flags.type, pbVariable::pbBool2);
+  EXPECT_EQ(flags.defaultValue.b[0], 1);
+  EXPECT_EQ(flags.defaultValue.b[1], 0);
+
+  ASSERT_EQ(g.inputImages.size(), 2u);
+  EXPECT_STREQ(g.inputImages[1].name, "mask");
+  EXPECT_EQ(g.inputImages[1].type, pbVariable::pbImage4);
+  EXPECT_STREQ(g.outputImage.name, "dst");  // only the first output image counts
+  EXPECT_EQ(g.outputImage.type, pbVariable::pbImage4);
+
+  ASSERT_EQ(g.kernelSources.size(), 2u);
+  EXPECT_EQ(str(g.kernelSources[0]).rfind("<languageVersion : 1.0;>\nkernel Blur\n", 0), 0u);
+  ASSERT_EQ(g.kernels.size(), 2u);
+  EXPECT_STREQ(g.kernels[0].name, "Blur");
+  ASSERT_EQ(g.kernels[0].parameters.size(), 1u);
+  EXPECT_EQ(g.kernels[0].parameters[0].maxValue.f[0], 10.0f);
+  EXPECT_STREQ(g.kernels[1].name, "Tint");
+  EXPECT_EQ(g.kernels[1].inputs.size(), 2u);
+  EXPECT_EQ(g.kernels[1].parameters.size(), 2u);
+
+  ASSERT_EQ(g.nodes.size(), 3u);
+  const Node& blur1 = g.nodes[0];
+  EXPECT_STREQ(blur1.nodeID, "blur1");
+  EXPECT_STREQ(blur1.kernelName, "Blur");
+  EXPECT_STREQ(blur1.kernelNamespace, "tessaly.tests");
+  EXPECT_STREQ(blur1.kernelVendor, "Tessaly");
+  EXPECT_EQ(blur1.version, 1);
+  EXPECT_STREQ(blur1.clientID, "first");
+  EXPECT_EQ(str(blur1.rewrittenEvaluateParameters),
+            "void evaluateParameters()\n{\nradius = tsyg_strength * 4.0;\n"
+            "float2 v = tsyg_center; v.x = v.strength;\n}");
+  const Node& blur2 = g.nodes[1];
+  EXPECT_EQ(blur2.version, 3);
+  EXPECT_STREQ(blur2.clientID, "");
+  // Without CDATA the text keeps its lines, so the comment ends at its own line end.
+  EXPECT_EQ(str(blur2.evaluateParameters),
+            "void evaluateParameters()\n{\n    // written without CDATA: its lines must stay lines\n"
+            "    blur2::radius = strength;\n}");
+  EXPECT_EQ(str(blur2.rewrittenEvaluateParameters), "void evaluateParameters()\n{\n    \n    radius = tsyg_strength;\n}");
+  const Node& tint = g.nodes[2];
+  EXPECT_EQ(tint.version, 1);
+  EXPECT_TRUE(tint.evaluateParameters.empty());
+  EXPECT_TRUE(tint.rewrittenEvaluateParameters.empty());
+
+  struct Expected {
+    const char *from, *fromOutput, *to, *toInput;
+    int kind;
+  };
+  const Expected connections[] = {
+      {"src", "", "blur1", "src", 1}, {"blur1", "dst", "blur2", "src", 2}, {"blur2", "dst", "tint", "src", 2},
+      {"mask", "", "tint", "mask", 1}, {"tint", "dst", "dst", "", 3},
+  };
+  ASSERT_EQ(g.connections.size(), std::size(connections));
+  for (size_t i = 0; i < g.connections.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(g.connections[i].from, connections[i].from);
+    EXPECT_STREQ(g.connections[i].fromOutput, connections[i].fromOutput);
+    EXPECT_STREQ(g.connections[i].to, connections[i].to);
+    EXPECT_STREQ(g.connections[i].toInput, connections[i].toInput);
+    EXPECT_EQ(g.connections[i].kind, connections[i].kind);
+  }
+}
+
+TEST_F(GraphReader, ReadsFilesAndHonoursSkip) {
+  pbGraphInfo g;
+  EXPECT_EQ(GenerateGraphInfo(kFull.c_str(), true, g), 0);
+  EXPECT_STREQ(g.name, "");
+  EXPECT_EQ(GenerateGraphInfo((kFull + ".missing").c_str(), false, g), 1);
+  EXPECT_EQ(GenerateGraphInfo(nullptr, false, g), 1);
+  EXPECT_EQ(GenerateGraphInfo(kFull.c_str(), false, g), 0);
+  EXPECT_STREQ(g.name, "BlurTwiceThenTint");
+  EXPECT_EQ(g.nodes.size(), 3u);
+}
+
+TEST_F(GraphReader, ValueListsReadLikeTheirFormat) {
+  struct Row {
+    const char* text;
+    pbVariable::pbVariableType type;
+    double slots[4];
+  };
+  using V = pbVariable;
+  const Row rows[] = {
+      {"1, 2", V::pbFloat2, {1, 2}},
+      {"1 ,2", V::pbFloat2, {1, 0}},
+      {"  1.5,-2e1", V::pbFloat2, {1.5, -20}},
+      {"4,5", V::pbInt3, {4, 5, 0}},
+      {"1.9,2", V::pbInt2, {1, 0}},
+      {"99999999999", V::pbInt, {2147483647}},
+      {"-99999999999", V::pbInt, {-2147483648.0}},
+      {"1e999", V::pbFloat, {3.4028234663852886e38}},
+      {"-1e999", V::pbFloat, {-3.4028234663852886e38}},
+      {"1,2,3,4,5", V::pbFloat4, {1, 2, 3, 4}},
+      {"0.25", V::pbPixel1, {0.25}},
+      {"x", V::pbFloat, {0}},
+      {"", V::pbFloat, {0}},
+      {"7", V::pbString, {0}},
+      {"7", V::pbImage1, {0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const pbValueUnion v = getCsvUnionValue(r.text, r.type);
+    for (int i = 0; i < 4; ++i) {
+      if (pbTypeInfo(r.type).view == pbValueView::Integer)
+        EXPECT_EQ(v.i[i], static_cast<int32_t>(r.slots[i])) << i;
+      else
+        EXPECT_EQ(v.f[i], static_cast<float>(r.slots[i])) << i;
+    }
+  }
+  const pbValueUnion m = getCsvUnionValue("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", V::pbFloat4x4);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m.f[i], i + 1.0f);
+  const pbValueUnion nine = getCsvUnionValue("1,2,3,4,5,6,7,8,9,10", V::pbFloat3x3);
+  EXPECT_EQ(nine.f[8], 9.0f);
+  EXPECT_EQ(nine.f[9], 0.0f);
+  const pbValueUnion none = getCsvUnionValue(nullptr, V::pbFloat4);
+  EXPECT_EQ(none.f[0], 0.0f);
+}
+
+TEST_F(GraphReader, BooleanListsCompareTokensWithTrue) {
+  struct Row {
+    std::string text;
+    pbVariable::pbVariableType type;
+    uint8_t bytes[4];
+  };
+  using V = pbVariable;
+  const std::string longToken(1000, 't');
+  const Row rows[] = {
+      {"true", V::pbBool, {1}},
+      {"true ", V::pbBool, {0}},
+      {"TRUE", V::pbBool, {0}},
+      {"true,false", V::pbBool2, {1, 0}},
+      {"true", V::pbBool2, {1, 0}},
+      {" true,false", V::pbBool2, {0, 0}},
+      {"true, true", V::pbBool2, {1, 1}},
+      {"true,true,true", V::pbBool2, {1, 0}},
+      {"1,true", V::pbBool2, {0, 1}},
+      {"true,false,true", V::pbBool3, {1, 0, 1}},
+      {"false,true,false,true", V::pbBool4, {0, 1, 0, 1}},
+      {longToken + ",true", V::pbBool2, {0, 1}},
+      {"true," + longToken, V::pbBool2, {1, 0}},
+      {"true,true,true," + longToken + "true", V::pbBool4, {1, 1, 1, 0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text.substr(0, 40));
+    const pbValueUnion v = getCsvUnionValue(r.text.c_str(), r.type);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(v.b[i], r.bytes[i]) << i;
+    for (int i = 4; i < 64; ++i) EXPECT_EQ(reinterpret_cast<const uint8_t*>(&v)[i], 0) << i;
+  }
+}
+
+TEST_F(GraphReader, ConnectionKinds) {
+  struct Row {
+    const char* attributes;
+    const char *from, *fromOutput, *to, *toInput;
+    int kind;
+  };
+  const Row rows[] = {
+      {"fromImage=\"src\" toNode=\"n\" toInput=\"i\"", "src", "", "n", "i", 1},
+      {"fromNode=\"a\" fromOutput=\"o\" toNode=\"b\" toInput=\"i\"", "a", "o", "b", "i", 2},
+      {"fromNode=\"a\" fromOutput=\"o\" toImage=\"dst\"", "a", "o", "dst", "", 3},
+      {"fromImage=\"src\" toImage=\"dst\"", "src", "", "dst", "", 3},
+      {"fromImage=\"src\" fromNode=\"ignored\" toNode=\"n\"", "src", "", "n", "", 1},
+      {"", "", "", "", "", 2},
+      {"fromNode=\"a_node_id_that_is_forty_characters_long\"", "a_node_id_that_is_forty_charact", "", "", "", 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.attributes);
+    pbGraphInfo g;
+    ASSERT_EQ(GenerateGraphInfoFromMemory(("<graph><connect " + std::string(r.attributes) + "/></graph>").c_str(), g),
+              0);
+    ASSERT_EQ(g.connections.size(), 1u);
+    const Connection& c = g.connections[0];
+    EXPECT_STREQ(c.from, r.from);
+    EXPECT_STREQ(c.fromOutput, r.fromOutput);
+    EXPECT_STREQ(c.to, r.to);
+    EXPECT_STREQ(c.toInput, r.toInput);
+    EXPECT_EQ(c.kind, r.kind);
+  }
+}
+
+TEST_F(GraphReader, AttributesThatAreAbsentOrOddTakeTheirDefaults) {
+  struct Row {
+    const char* xml;
+    int32_t languageVersion, version, nodeVersion;
+  };
+  const Row rows[] = {
+      {"<graph/>", 1, 0, 0},
+      {"<graph languageVersion=\"3\"><metadata name=\"version\"/></graph>", 3, 1, 0},
+      {"<graph><metadata name=\"version\" value=\"x2\"/></graph>", 1, 1, 0},
+      {"<graph><metadata name=\"version\" value=\"7\"/><node/></graph>", 1, 7, 1},
+      {"<graph languageVersion=\"99999999999\"><node version=\" -4\"/></graph>", 2147483647, 0, -4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.xml);
+    pbGraphInfo g;
+    ASSERT_EQ(GenerateGraphInfoFromMemory(r.xml, g), 0);
+    EXPECT_EQ(g.languageVersion, r.languageVersion);
+    EXPECT_EQ(g.version, r.version);
+    if (!g.nodes.empty()) {
+      EXPECT_EQ(g.nodes[0].version, r.nodeVersion);
+    }
+  }
+  pbGraphInfo g;
+  ASSERT_EQ(GenerateGraphInfoFromMemory(
+                "<graph><parameter name=\"p\" type=\"float4\"><metadata name=\"defaultValue\"/></parameter>"
+                "<parameter type=\"float\"/><inputImage/><node id=\"a_node_id_that_is_forty_characters_long\" "
+                "name=\"a_kernel_name_that_is_forty_characters_\"/></graph>",
+                g),
+            0);
+  ASSERT_EQ(g.parameters.size(), 1u);
+  EXPECT_EQ(g.parameters[0].defaultValue.f[0], 0.0f);
+  ASSERT_EQ(g.inputImages.size(), 1u);
+  EXPECT_EQ(g.inputImages[0].type, 0);
+  EXPECT_STREQ(g.nodes.at(0).nodeID, "a_node_id_that_is_forty_charact");
+  EXPECT_STREQ(g.nodes.at(0).kernelName, "a_kernel_name_that_is_forty_cha");
+}
+
+TEST_F(GraphReader, EvaluateParametersRewriting) {
+  pbGraphInfo g;
+  for (const char* name : {"strength", "x", "_under"}) {
+    pbParameter p;
+    p.setName(name);
+    g.parameters.push_back(p);
+  }
+  struct Row {
+    const char* what;
+    const char* text;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"node-qualified name", "{\nblur::radius = 1.0;\n}", "{\nradius = 1.0;\n}"},
+      {"node id before nothing", "{ blur ; x = 1; }", "{  tsyg_x = 1; }"},
+      {"graph parameter", "{ a = strength; }", "{ a = tsyg_strength; }"},
+      {"underscore parameter", "{ a = _under; }", "{ a = _tsyg_under; }"},
+      {"local named like a graph parameter", "{ float x = 1.0; }", "{ float tsyg_x = 1.0; }"},
+      {"field after a dot", "{ v.x = x; v.strength = s.x; }", "{ v.x = tsyg_x; v.strength = s.x; }"},
+      {"node id after a dot", "{ v.blur = 1; }", "{ v.blur = 1; }"},
+      {"tabs after a line end", "{\n\t\tx;\n\t}", "{\ntsyg_x;\n}"},
+      {"blanks after a line end", "{\n  a;\n  }", "{\n  a;\n  }"},
+      {"empty lines", "{\n\n\na;\n}", "{\na;\n}"},
+      {"text after the last brace", "void f() { a; }\nmore text", "void f() { a; }"},
+      {"other double colon", "{ a::b; }", "{ a b; }"},
+      {"node id in a preprocessor line", "#if blur\n{ }", "#if  \n{ }"},
+      {"comments", "{ a; /* c */ // d\n}", "{ a;   \n}"},
+      {"empty", "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Node node;
+    node.setNodeID("blur");
+    node.setEvaluateParameters(r.text);
+    node.parse(g);
+    EXPECT_EQ(str(node.rewrittenEvaluateParameters), r.expected);
+  }
+}
+
+TEST_F(GraphReader, NodeRecordsResetAndCopy) {
+  Node n;
+  n.setNodeID("id");
+  n.setKernelName(nullptr);
+  n.version = 4;
+  n.setEvaluateParameters("void evaluateParameters() {}");
+  n.setEvaluateParameters(nullptr);  // leaves the text
+  n.rewrittenEvaluateParameters = "kept";
+  Node copy(n);
+  n.reset();
+  EXPECT_STREQ(n.nodeID, "");
+  EXPECT_EQ(n.version, 0);
+  EXPECT_TRUE(n.evaluateParameters.empty());
+  EXPECT_EQ(str(n.rewrittenEvaluateParameters), "kept");
+  EXPECT_STREQ(copy.nodeID, "id");
+  EXPECT_EQ(str(copy.evaluateParameters), "void evaluateParameters() {}");
+}
+
+TEST_F(GraphReader, MalformedGraphsFailCleanlyAndLeaveTheTargetAsItWas) {
+  const std::string full = readFile(kFull);
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  std::string deepButClosed = "<graph>";
+  for (int i = 0; i < 300; ++i) deepButClosed += "<a>";
+  for (int i = 0; i < 300; ++i) deepButClosed += "</a>";
+  deepButClosed += "</graph>";
+  struct Row {
+    const char* what;
+    std::string xml;
+  };
+  const Row rows[] = {
+      {"empty text", ""},
+      {"only white space", " \n\t"},
+      {"truncated", full.substr(0, full.size() / 2)},
+      {"truncated in a CDATA section", full.substr(0, full.find("kernel Tint"))},
+      {"wrong root", "<graphs><node id=\"a\"/></graphs>"},
+      {"root named in a comment only", "<!--graph--><other/>"},
+      {"not XML", "kernel K { }"},
+      {"unclosed elements", deep},
+      {"nesting beyond the limit", deepButClosed},
+      {"mismatched end tag", "<graph><node></graph>"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    pbGraphInfo g;
+    g.setName("before");
+    pbParameter kept;
+    kept.setName("kept");
+    g.parameters.push_back(kept);
+    EXPECT_EQ(GenerateGraphInfoFromMemory(r.xml.c_str(), g), 1);
+    EXPECT_STREQ(g.name, "before");
+    EXPECT_EQ(g.parameters.size(), 1u);
+    EXPECT_TRUE(g.nodes.empty() && g.kernels.empty() && g.connections.empty());
+  }
+  pbGraphInfo g;
+  EXPECT_EQ(GenerateGraphInfoFromMemory(nullptr, g), 1);
+}
+
+TEST_F(GraphReader, WellFormedButOddGraphsStillRead) {
+  struct Row {
+    const char* what;
+    std::string xml;
+    size_t nodes, kernels;
+  };
+  const std::string longValue(200000, 'v');
+  std::string nestedOk = "<graph>";
+  for (int i = 0; i < 100; ++i) nestedOk += "<a>";
+  for (int i = 0; i < 100; ++i) nestedOk += "</a>";
+  nestedOk += "<node id=\"n\"/></graph>";
+  const Row rows[] = {
+      {"missing output image", "<graph><node id=\"n\" name=\"K\"/></graph>", 1, 0},
+      {"very long attribute values",
+       "<graph name=\"" + longValue + "\"><node id=\"" + longValue + "\"/><parameter name=\"" + longValue +
+           "\" type=\"bool2\"><metadata name=\"defaultValue\" value=\"" + longValue + "," + longValue +
+           "\"/></parameter></graph>",
+       1, 0},
+      {"kernel without text", "<graph><kernel/><kernel><!-- c --></kernel><kernel><x/></kernel></graph>", 0, 0},
+      {"kernel that is not a kernel", "<graph><kernel>not a kernel at all</kernel></graph>", 0, 1},
+      {"nesting within the limit", nestedOk, 1, 0},
+      {"quoted brackets in attributes", "<graph name=\"a>b\"><node id=\"<\"/></graph>", 1, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    pbGraphInfo g;
+    ASSERT_EQ(GenerateGraphInfoFromMemory(r.xml.c_str(), g), 0);
+    EXPECT_EQ(g.nodes.size(), r.nodes);
+    EXPECT_EQ(g.kernels.size(), r.kernels);
+    EXPECT_EQ(g.kernelSources.size(), r.kernels);
+    EXPECT_STREQ(g.outputImage.name, "");
+  }
+}
+
+}  // namespace
