@@ -1,6 +1,7 @@
 // The host's basic suite: the one table every plug-in receives, through which all other suites are acquired by
 // name and version.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 typedef int32_t SPErr;
