@@ -725,6 +725,12 @@ PF_Err Project::checkout(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_lon
         def->u.ld.width = chosen->source->width;
         def->u.ld.height = chosen->source->height;
         def->u.ld.pix_aspect_ratio = PF_RationalScale{chosen->source->pixelAspect.num, chosen->source->pixelAspect.den};
+        if (const PF_EffectWorld* w = layerPixels ? layerPixels(chosen->source) : nullptr) {
+          def->u.ld.data = w->data;
+          def->u.ld.rowbytes = w->rowbytes;
+          def->u.ld.width = w->width;
+          def->u.ld.height = w->height;
+        }
       }
     }
   }

@@ -164,6 +164,9 @@ class Project {
 
   // Memory handles come from the host's memory suite, which owns their ledger.
   std::function<AEGP_MemHandle(const void* bytes, size_t size)> newMemHandle;
+  // The pixels of a footage item at the depth being rendered, for layer parameters checked out in a render; a
+  // layer without pixels is checked out with its size only.
+  std::function<const PF_EffectWorld*(const Item* item)> layerPixels;
 
   // ---- building a project (tests and the command-line host)
   Item& addFootage(const std::string& utf8Name, A_long width, A_long height, A_Ratio pixelAspect = A_Ratio{1, 1});
