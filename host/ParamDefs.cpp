@@ -80,6 +80,7 @@ int ParamDefs::updates(PF_ProgPtr effect) const {
 }
 
 PF_Err ParamDefs::update(PF_ProgPtr effect, PF_ParamIndex index, const PF_ParamDef* def) {
+  if (failUpdate_ > 0 && --failUpdate_ == 0) return failUpdateCode_;
   if (!def || index < 0 || index >= count()) return PF_Err_BAD_CALLBACK_PARAM;
   // The type of a slot is fixed at set-up; an update may change how it looks, never what it is.
   if (def->param_type != added(index).param_type) return PF_Err_BAD_CALLBACK_PARAM;

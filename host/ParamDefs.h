@@ -35,6 +35,11 @@ class ParamDefs {
     failAdd_ = n;
     failCode_ = code;
   }
+  // Refuse the nth instance update from now on with this code (0 turns it off).
+  void failNthUpdate(int n, PF_Err code) {
+    failUpdate_ = n;
+    failUpdateCode_ = code;
+  }
   void clear();
 
   PF_Err add(PF_ParamIndex index, const PF_ParamDef* def);
@@ -59,6 +64,8 @@ class ParamDefs {
   std::map<PF_ProgPtr, Instance> instances_;
   int failAdd_ = 0;
   PF_Err failCode_ = 0;
+  int failUpdate_ = 0;
+  PF_Err failUpdateCode_ = 0;
   static ParamDefs* active_;
 };
 

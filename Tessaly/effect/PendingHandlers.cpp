@@ -1,11 +1,6 @@
 // Commands whose handlers are not built yet answer success, as the host expects of a command an effect ignores.
 #include "CommandHandlers.h"
 
-PF_Err UpdataParamsUI(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*) { return PF_Err_NONE; }
-PF_Err HandleChangedParam(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*, PF_UserChangedParamExtra*) {
-  return PF_Err_NONE;
-}
 PF_Err Render(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*) { return PF_Err_NONE; }
-PF_Err SmartRender(PF_InData*, PF_OutData*, PF_SmartRenderExtra*) { return PF_Err_NONE; }
 PF_Err DoDialog(PF_InData*, PF_OutData*, PF_ParamDef*[]) { return PF_Err_NONE; }
 PF_Err About2(PF_InData*) { return PF_Err_NONE; }

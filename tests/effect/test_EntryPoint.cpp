@@ -36,7 +36,7 @@ TEST_F(EntryPoint, UnhandledCommandsSucceedAndWriteNothing) {
 
 TEST_F(EntryPoint, CommandsAwaitingTheirHandlersSucceed) {
   const PF_Cmd codes[] = {PF_Cmd_ABOUT,  PF_Cmd_PARAMS_SETUP,        PF_Cmd_DO_DIALOG,         PF_Cmd_RENDER,
-                          PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_UPDATE_PARAMS_UI, PF_Cmd_SMART_RENDER};
+                          PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_UPDATE_PARAMS_UI};
   for (PF_Cmd cmd : codes) EXPECT_EQ(driver.run(cmd), PF_Err_NONE) << cmd;
 }
 
