@@ -9,6 +9,8 @@
 #include "SimHost.h"
 #include "SlotAssigner.h"
 #include "aeLibInit.h"
+#include "pbGraphInfo.h"
+#include "pbGraphReader.h"
 #include "pbKernelInfo.h"
 
 namespace tsyhost {
@@ -45,10 +47,21 @@ bool readFileSlots(SimHost& host, const std::string& path, std::vector<EffectSes
   // The engine's model lives in host memory: read it inside a call context on the host.
   PF_InData in_data = host.makeInData();
   auto context = std::make_unique<aeLibInit>(PF_Cmd_SEQUENCE_SETUP, 0, &in_data);
-  pbKernelInfo info;
-  PBKParser parser(aeString(source.c_str()), info);
-  parser.parse();
-  assign(info.parameters, runs);
+  const bool graph = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".pbg") == 0 ||
+                                          path.compare(path.size() - 4, 4, ".PBG") == 0);
+  if (graph) {
+    pbGraphInfo info;
+    if (GenerateGraphInfoFromMemory(source.c_str(), info) != 0) {
+      error = path + " holds no graph";
+      return false;
+    }
+    assign(info.parameters, runs);
+  } else {
+    pbKernelInfo info;
+    PBKParser parser(aeString(source.c_str()), info);
+    parser.parse();
+    assign(info.parameters, runs);
+  }
   return true;
 }
 

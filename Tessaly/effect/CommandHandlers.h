@@ -31,3 +31,5 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
 // Dialogs.
 PF_Err DoDialog(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]);
 PF_Err About2(PF_InData* in_data);
+// Offers to export the error log, or shows that there is none; also the last step of About and the options dialog.
+PF_Err DoErrorDialog(PF_InData* in_data);

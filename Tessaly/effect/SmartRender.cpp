@@ -1,6 +1,6 @@
 // Smart render: the input and output buffers are checked out, the frame is described to the render graph with the
 // current slot values, the graph renders with the plug-in's OpenGL context current, and the output node's pixels
-// are read back into the output buffer.
+// are read back into the output buffer. The classic render command does no rendering.
 #include <memory>
 
 #include "AEGL_CGL.h"
@@ -15,6 +15,7 @@
 #include "PF_WorldSuite.h"
 #include "ParamValues.h"
 #include "SequenceData.h"
+#include "aeTextOutput.h"
 #include "pbGraph.h"
 
 namespace {
@@ -169,5 +170,10 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData*, PF_SmartRenderExtra* extra) 
   const SequenceData* seq = SequenceData::live(global, in_data->sequence_data);
   pbGraph* graph = seq ? global->cache.getObject(seq->filepath.c_str()) : nullptr;
   if (graph && graph->isValid()) renderGraph(in_data, *graph, info, main, *output);
+  return PF_Err_NONE;
+}
+
+PF_Err Render(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_LayerDef*) {
+  _printf("Entry Render\n");
   return PF_Err_NONE;
 }
