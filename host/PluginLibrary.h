@@ -1,4 +1,5 @@
-// Loads the plug-in library the way the host does: dlopen, then look up the exported entry point.
+// Loads the plug-in library the way the host does (dlopen, or LoadLibrary on Windows), then looks up the
+// exported entry point.
 #pragma once
 #include <string>
 
@@ -16,6 +17,8 @@ class PluginLibrary {
   bool loaded() const { return entry_ != nullptr; }
   const std::string& error() const { return error_; }
   PF_EntryPointFunc entry() const { return entry_; }
+  // The loaded library (a module handle on Windows), for reading its resources.
+  void* handle() const { return lib_; }
 
   // The plug-in built beside the host, or TSY_PLUGIN from the environment when set.
   static std::string defaultPath();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # All tests: install what is needed, then build and run the suite twice, once plain and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then build both Windows targets and test the 64-bit one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -24,3 +24,6 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
   -DCMAKE_CXX_COMPILER=clang++ -DTSY_FUZZ=ON -DTSY_TESTS=OFF -DTSY_BENCH=OFF
 cmake --build build/fuzz -j "$jobs" --target tsy_fuzzers
 (cd build/fuzz && ctest --output-on-failure -L fuzz -j "$jobs")
+
+# The Windows builds: both targets cross-compiled, the 64-bit test program run under Wine.
+TSY_JOBS=$jobs bash scripts/windows.sh

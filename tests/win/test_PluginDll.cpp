@@ -1,0 +1,94 @@
+// The plug-in DLL as the host sees it: its registration resource, and global set-up and set-down through the
+// exported entry point with a minimal host behind the call data.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PluginLibrary.h"
+#include "SimHost.h"
+
+namespace {
+
+using tsyhost::PluginLibrary;
+
+std::string bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+std::string le32(uint32_t v) { return bytes(&v, 4); }
+std::string le16x2(uint16_t a, uint16_t b) { return bytes(&a, 2) + bytes(&b, 2); }
+// A four-character code as the resource stores it: a little-endian 32-bit value.
+std::string code(const char (&c)[5]) {
+  return le32(uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
+              uint8_t(c[3]));
+}
+std::string counted(const std::string& s) { return std::string(1, char(s.size())) + s; }
+
+struct Property {
+  std::string key;
+  std::string data;  // without padding
+};
+
+TEST(PluginDll, LoadsAndExportsTheEntryPoint) {
+  PluginLibrary plugin(PluginLibrary::defaultPath());
+  ASSERT_TRUE(plugin.loaded()) << plugin.error() << " (" << PluginLibrary::defaultPath() << ")";
+}
+
+TEST(PluginDll, RegistrationResourceListsTheEffectsProperties) {
+  PluginLibrary plugin(PluginLibrary::defaultPath());
+  ASSERT_TRUE(plugin.loaded()) << plugin.error();
+  HMODULE module = static_cast<HMODULE>(plugin.handle());
+  HRSRC found = FindResourceExA(module, "PIPL", MAKEINTRESOURCEA(16000), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+  ASSERT_NE(found, nullptr);
+  const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+  std::string pipl(data, SizeofResource(module, found));
+
+  const std::vector<Property> expected = {
+      {code("kind"), code("eFKT")},
+      {code("name"), counted("Tessaly")},
+      {code("catg"), counted("NORVANE")},
+      {code("8664"), std::string("EntryPointFunc", 15)},
+      {code("ePVR"), le16x2(2, 0)},
+      {code("eSVR"), le16x2(13, 0)},
+      {code("eVER"), le32(0x00080001)},
+      {code("eINF"), std::string(2, '\0')},
+      {code("eGLO"), le32(0x06000031)},
+      {code("eGL2"), le32(0x00001400)},
+      {code("eMNA"), counted("NORVANE_Tessaly")},
+      {code("aeFL"), le32(0)},
+  };
+  uint16_t one = 1;
+  ASSERT_EQ(pipl.substr(0, 10), bytes(&one, 2) + le32(0) + le32(uint32_t(expected.size())));
+  size_t at = 10;
+  for (const Property& p : expected) {
+    ASSERT_LE(at + 16, pipl.size());
+    EXPECT_EQ(pipl.substr(at, 4), code("8BIM"));
+    EXPECT_EQ(pipl.substr(at + 4, 4), p.key);
+    EXPECT_EQ(pipl.substr(at + 8, 4), le32(0));
+    uint32_t length;
+    std::memcpy(&length, &pipl[at + 12], 4);
+    // Strings count their padding; the two-byte info flags do not.
+    size_t padded = (p.data.size() + 3) / 4 * 4;
+    EXPECT_EQ(length, p.key == code("eINF") ? p.data.size() : padded);
+    EXPECT_EQ(pipl.substr(at + 16, padded), p.data + std::string(padded - p.data.size(), '\0'));
+    at += 16 + padded;
+  }
+  EXPECT_EQ(at, pipl.size());
+}
+
+TEST(PluginDll, GlobalSetupAndSetdownBalanceTheHostsLedgers) {
+  PluginLibrary plugin(PluginLibrary::defaultPath());
+  ASSERT_TRUE(plugin.loaded()) << plugin.error();
+  tsyhost::SimHost host;
+  PF_InData in = host.makeInData();
+  PF_OutData out;
+  std::memset(&out, 0, sizeof out);
+  ASSERT_EQ(plugin.entry()(PF_Cmd_GLOBAL_SETUP, &in, &out, nullptr, nullptr, nullptr), PF_Err_NONE);
+  in.global_data = out.global_data;
+  EXPECT_EQ(plugin.entry()(PF_Cmd_GLOBAL_SETDOWN, &in, &out, nullptr, nullptr, nullptr), PF_Err_NONE);
+  EXPECT_EQ(host.ledgerReport(), "");
+  EXPECT_EQ(wglGetCurrentContext(), nullptr);
+}
+
+}  // namespace
