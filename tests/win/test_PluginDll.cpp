@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PluginLibrary.h"
+#include "Registration.h"
 #include "SimHost.h"
 
 namespace {
@@ -46,16 +47,16 @@ TEST(PluginDll, RegistrationResourceListsTheEffectsProperties) {
 
   const std::vector<Property> expected = {
       {code("kind"), code("eFKT")},
-      {code("name"), counted("Tessaly")},
-      {code("catg"), counted("NORVANE")},
-      {code("8664"), std::string("EntryPointFunc", 15)},
+      {code("name"), counted(TSY_PLUGIN_NAME)},
+      {code("catg"), counted(TSY_PLUGIN_CATEGORY)},
+      {code("8664"), std::string(TSY_PLUGIN_ENTRY_POINT, sizeof TSY_PLUGIN_ENTRY_POINT)},
       {code("ePVR"), le16x2(2, 0)},
-      {code("eSVR"), le16x2(13, 0)},
-      {code("eVER"), le32(0x00080001)},
+      {code("eSVR"), le16x2(TSY_SPEC_VERSION_MAJOR_64, TSY_SPEC_VERSION_MINOR_64)},
+      {code("eVER"), le32(TSY_VERSION_WORD)},
       {code("eINF"), std::string(2, '\0')},
-      {code("eGLO"), le32(0x06000031)},
-      {code("eGL2"), le32(0x00001400)},
-      {code("eMNA"), counted("NORVANE_Tessaly")},
+      {code("eGLO"), le32(TSY_OUT_FLAGS)},
+      {code("eGL2"), le32(TSY_OUT_FLAGS2)},
+      {code("eMNA"), counted(TSY_PLUGIN_MATCH_NAME)},
       {code("aeFL"), le32(0)},
   };
   uint16_t one = 1;
@@ -85,6 +86,11 @@ TEST(PluginDll, GlobalSetupAndSetdownBalanceTheHostsLedgers) {
   PF_OutData out;
   std::memset(&out, 0, sizeof out);
   ASSERT_EQ(plugin.entry()(PF_Cmd_GLOBAL_SETUP, &in, &out, nullptr, nullptr, nullptr), PF_Err_NONE);
+  // The host compares these with the registration resource.
+  EXPECT_EQ(out.my_version, A_u_long(TSY_VERSION_WORD));
+  EXPECT_EQ(out.out_flags, TSY_OUT_FLAGS);
+  EXPECT_EQ(out.out_flags2, TSY_OUT_FLAGS2);
+  ASSERT_NE(out.global_data, nullptr);
   in.global_data = out.global_data;
   EXPECT_EQ(plugin.entry()(PF_Cmd_GLOBAL_SETDOWN, &in, &out, nullptr, nullptr, nullptr), PF_Err_NONE);
   EXPECT_EQ(host.ledgerReport(), "");
