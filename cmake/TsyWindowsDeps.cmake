@@ -9,6 +9,9 @@ foreach(f "${TSY_GLEW_SOURCE_DIR}/src/glew.c" "${TSY_TINYXML_SOURCE_DIR}/tinyxml
   endif()
 endforeach()
 
+# <windows.h> without its min and max macros and its rarely used headers, so portable code compiles unchanged.
+add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN)
+
 find_package(OpenGL REQUIRED)
 
 # OpenGL 2.0 and the frame-buffer-object entry points: Windows' own opengl32 exports only OpenGL 1.1.

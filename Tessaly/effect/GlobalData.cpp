@@ -1,5 +1,15 @@
 #include "GlobalData.h"
 
+#if defined(_WIN32)
+// The window device deletes its context with itself. A context that failed, or that lacks what GLEW must find,
+// is left unready, and the plug-in then does no OpenGL work.
+GlobalData::GlobalData(PF_InData*) {
+  glContext.create();
+  glContext.initGLEW();
+}
+
+GlobalData::~GlobalData() {}
+#else
 #include "AEGL_CGL.h"
 
 GlobalData::GlobalData(PF_InData*) {
@@ -14,6 +24,7 @@ GlobalData::GlobalData(PF_InData*) {
 }
 
 GlobalData::~GlobalData() { DeleteCGL(glContext); }
+#endif
 
 GlobalData* GlobalData::fromHandle(PF_Handle h) {
   if (!h || !*h) return nullptr;

@@ -6,6 +6,9 @@
 #include "aeLibInit.h"
 #include "aeString.h"
 #include "aeVector.h"
+#if defined(_WIN32)
+#include "WindowDevice.h"
+#endif
 
 class pbGraph;
 struct _CGLContextObject;
@@ -24,7 +27,11 @@ class GlobalData : public aeBase {
 
   FileManager<pbGraph> cache;
   int32_t pluginID = 0;
+#if defined(_WIN32)
+  WindowDevice glContext;
+#else
   _CGLContextObject* glContext = nullptr;
+#endif
   const unsigned char* glVendor = nullptr;
   const unsigned char* glVersion = nullptr;
   const unsigned char* glslVersion = nullptr;

@@ -1,9 +1,23 @@
 // Start and stop of the plug-in.
-#include "AEGL_CGL.h"
-#include "CommandHandlers.h"
 #include "GLHeaders.h"
+#if defined(_WIN32)
+#include "SetWGLContext.h"
+#include "WGLContext.h"
+#else
+#include "AEGL_CGL.h"
+#endif
+#include "CommandHandlers.h"
 #include "GlobalData.h"
 #include "Registration.h"
+
+namespace {
+// The driver's own texts, valid while the context lives; null when there is no context to ask.
+void readGLStrings(GlobalData* global) {
+  global->glVendor = glGetString(GL_VENDOR);
+  global->glVersion = glGetString(GL_VERSION);
+  global->glslVersion = glGetString(GL_SHADING_LANGUAGE_VERSION);
+}
+}  // namespace
 
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*) {
   out_data->my_version = TSY_VERSION_WORD;
@@ -15,13 +29,15 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
   if (!global) return PF_Err_OUT_OF_MEMORY;
   out_data->global_data = getHandle(global);
 
-  // The driver's own texts, valid while the context lives; null when there is no context to ask.
+#if defined(_WIN32)
+  SetWGLContext use(global->glContext);
+  if (use.ready()) readGLStrings(global);
+#else
   if (global->glContext) {
     SetCGLContext use(global->glContext);
-    global->glVendor = glGetString(GL_VENDOR);
-    global->glVersion = glGetString(GL_VERSION);
-    global->glslVersion = glGetString(GL_SHADING_LANGUAGE_VERSION);
+    readGLStrings(global);
   }
+#endif
   return PF_Err_NONE;
 }
 
