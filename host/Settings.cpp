@@ -242,15 +242,28 @@ A_Err deleteEntry(AEGP_PersistentBlobH blob, const A_char* section, const A_char
   return open(blob)->erase(section, key) ? A_Err_NONE : A_Err_PARAMETER;
 }
 
+A_Err getPrefsDirectory(AEGP_MemHandle* out) {
+  if (!out) return A_Err_PARAMETER;
+  Settings& s = SimHost::active()->settings();
+  ++s.prefsDirectoryQueries;
+  std::u16string text = s.prefsDirectory;
+  if (s.prefsDirectoryTerminated) text.push_back(u'\0');
+  *out = newTextHandle(std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2), false);
+  return *out ? A_Err_NONE : A_Err_ALLOC;
+}
+
 const AEGP_PersistentDataSuite1 kPersistentDataSuite1 = {
     getApplicationBlob, getNumSections, getSectionKeyByIndex, doesKeyExist,  getNumKeys,  getValueKeyByIndex,
     getDataHandle,      getData,        getString,            getLong,       getFpLong,   setDataHandle,
     setData,            setString,      setLong,              setFpLong,     deleteEntry};
 
+const AEGP_PersistentDataSuite3 kPersistentDataSuite3 = {kPersistentDataSuite1, getPrefsDirectory};
+
 }  // namespace
 
 void registerPersistentDataSuite(SuiteRegistry& registry) {
   registry.add(kAEGPPersistentDataSuite, kAEGPPersistentDataSuiteVersion1, &kPersistentDataSuite1);
+  registry.add(kAEGPPersistentDataSuite, kAEGPPersistentDataSuiteVersion3, &kPersistentDataSuite3);
 }
 
 }  // namespace tsyhost

@@ -34,6 +34,12 @@ class Settings {
   void refuseBlob(A_Err code) { refuseBlob_ = code; }
   A_Err blobRefusal() const { return refuseBlob_; }
 
+  // The application's preferences folder that version 3 of the suite names, and how often it was asked for. Its
+  // handle ends with a zero unit unless told otherwise.
+  std::u16string prefsDirectory = u"C:\\Users\\tsy\\AppData\\Roaming\\Adobe\\After Effects";
+  bool prefsDirectoryTerminated = true;
+  int prefsDirectoryQueries = 0;
+
  private:
   Sections sections_;
   A_Err refuseBlob_ = 0;

@@ -39,3 +39,9 @@ struct AEGP_PersistentDataSuite1 {
                           A_FpLong valueF);
   A_Err (*AEGP_DeleteEntry)(AEGP_PersistentBlobH blobH, const A_char* section_keyZ, const A_char* value_keyZ);
 };
+
+// Version 3: version 1's functions in their places, then the application's preferences folder as a NUL-terminated
+// UTF-16 text in a new memory handle that the caller frees.
+struct AEGP_PersistentDataSuite3 : AEGP_PersistentDataSuite1 {
+  A_Err (*AEGP_GetPrefsDirectory)(AEGP_MemHandle* unicode_pathPH);
+};

@@ -3,8 +3,12 @@
 #include "AEGP_PersistentDataSuite.h"
 #include "AEO_Base.h"
 #include "aeString.h"
+#if defined(_WIN64)
+#include <string>
+#endif
 
 AEO_SUITE(AEGP_PersistentDataSuite1, kAEGPPersistentDataSuite, kAEGPPersistentDataSuiteVersion1)
+AEO_SUITE(AEGP_PersistentDataSuite3, kAEGPPersistentDataSuite, kAEGPPersistentDataSuiteVersion3)
 
 namespace AEO {
 
@@ -28,9 +32,19 @@ class PersistentData : public ObjectBase {
   A_long getLong(char const* section, char const* key, int fallback) const;
   void setLong(char const* section, char const* key, int value);
 
+#if defined(_WIN64)
+  // The host application's preferences folder (UTF-16); empty when no path could be had.
+  std::wstring getPrefsDirectory();
+#endif
+
  private:
   AEGP_PersistentBlobH blob_;
+#if defined(_WIN64)
+  // The 64-bit Windows build takes version 3, the one that can name the preferences folder.
+  Suite<AEGP_PersistentDataSuite3> data_;
+#else
   Suite<AEGP_PersistentDataSuite1> data_;
+#endif
 };
 
 }  // namespace AEO
