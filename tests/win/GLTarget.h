@@ -3,6 +3,9 @@
 #pragma once
 #include "GLHeaders.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <string>
 #include <vector>
 
@@ -94,3 +97,14 @@ class GLTarget {
   GLuint texture = 0, fbo = 0;
   bool complete = false;
 };
+
+// Compares every texel that GLTarget::draw read back with what `expected` gives for its column and row.
+template <class Expected>
+void expectTexels(const std::vector<float>& pixels, int width, int height, Expected expected) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::array<float, 4> want = expected(x, y);
+      for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ(pixels[(y * width + x) * 4 + c], want[c]) << x << "," << y << " channel " << c;
+    }
+}

@@ -37,14 +37,8 @@ TEST(GLRender, ShaderRendersIntoAFloatTextureThroughGLEW) {
     glUseProgram(0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    for (int y = 0; y < target.height; ++y)
-      for (int x = 0; x < target.width; ++x) {
-        const float* p = &pixels[(y * target.width + x) * 4];
-        EXPECT_FLOAT_EQ(p[0], x / 8.0f) << x << "," << y;
-        EXPECT_FLOAT_EQ(p[1], y / 4.0f) << x << "," << y;
-        EXPECT_FLOAT_EQ(p[2], 0.75f) << x << "," << y;
-        EXPECT_FLOAT_EQ(p[3], 1.0f) << x << "," << y;
-      }
+    expectTexels(pixels, target.width, target.height,
+                 [](int x, int y) { return std::array<float, 4>{x / 8.0f, y / 4.0f, 0.75f, 1.0f}; });
   }
   EXPECT_EQ(wglGetCurrentContext(), nullptr);
 }

@@ -68,15 +68,10 @@ TEST(KernelRender, EngineKernelRendersInThePluginsContext) {
     glUseProgram(0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    // outCoord() is the pixel's centre.
-    for (int y = 0; y < target.height; ++y)
-      for (int x = 0; x < target.width; ++x) {
-        const float* p = &pixels[(y * target.width + x) * 4];
-        EXPECT_FLOAT_EQ(p[0], 0.25f) << x << "," << y;
-        EXPECT_FLOAT_EQ(p[1], (x + 0.5f) / 8.0f) << x << "," << y;
-        EXPECT_FLOAT_EQ(p[2], (y + 0.5f) / 4.0f) << x << "," << y;
-        EXPECT_FLOAT_EQ(p[3], 0.75f) << x << "," << y;
-      }
+    // Alpha first; outCoord() is the pixel's centre.
+    expectTexels(pixels, target.width, target.height, [](int x, int y) {
+      return std::array<float, 4>{0.25f, (x + 0.5f) / 8.0f, (y + 0.5f) / 4.0f, 0.75f};
+    });
   }
   EXPECT_EQ(host.ledgerReport(), "");
   EXPECT_EQ(wglGetCurrentContext(), nullptr);
