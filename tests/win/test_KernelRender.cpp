@@ -1,5 +1,5 @@
-// One kernel through the engine on Windows: parsed and translated to GLSL by the engine, compiled with GLEW's
-// entry points in the plug-in's own context and drawn into a float texture in the host's channel order.
+// One kernel through the engine on Windows: parsed, translated, compiled and rendered by the engine's render graph
+// with GLEW's entry points in the plug-in's own context, and read back in the host's channel order.
 #include "GLHeaders.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +7,13 @@
 #include <memory>
 
 #include "GLTarget.h"
+#include "NodeBase.h"
 #include "PBKParser.h"
 #include "SetWGLContext.h"
 #include "SimHost.h"
 #include "WindowDevice.h"
 #include "aeLibInit.h"
-#include "pb2glsl.h"
+#include "pbGraph.h"
 #include "pbKernelInfo.h"
 
 namespace {
@@ -32,20 +33,14 @@ kernel Ramp
 }
 )";
 
-// The host keeps pixels as alpha, red, green, blue.
-const int kHostChannelOrder = 18;
-
-TEST(KernelRender, EngineKernelRendersInThePluginsContext) {
+TEST(KernelRender, EngineRendersAKernelInThePluginsContext) {
   tsyhost::SimHost host;
   PF_InData in = host.makeInData();
   {
-    // Engine text lives in host memory, so a command is being handled.
-    aeLibInit call(PF_Cmd_SEQUENCE_SETUP, 7, &in);
+    // The engine's objects live in host memory, so a command is being handled.
+    aeLibInit call(PF_Cmd_SMART_RENDER, 7, &in);
     pbKernelInfo kernel;
     PBKParser(kKernel, kernel).parse();
-    ASSERT_EQ(kernel.parameters.size(), 1u);
-    aeString vertex, fragment;
-    ASSERT_EQ(pbk2glsl(kernel, vertex, fragment, kHostChannelOrder), 0);
 
     WindowDevice device;
     device.create();
@@ -53,23 +48,32 @@ TEST(KernelRender, EngineKernelRendersInThePluginsContext) {
     SetWGLContext scope(device);
     ASSERT_TRUE(scope.ready());
 
-    GLTarget target(8, 4);
-    ASSERT_TRUE(target.complete);
-    GLProgram program(vertex.c_str(), fragment.c_str());
-    ASSERT_EQ(program.log, "") << vertex.c_str() << fragment.c_str();
-    glUseProgram(program.id);
-    // The render description that a kernel node uploads: full resolution, square pixels, no inputs.
-    glUniform2f(program.uniform("tsyk_outputPixelSize"), 1.0f, 1.0f);
-    glUniform2f(program.uniform("tsyk_compSize"), 8.0f, 4.0f);
-    glUniform2f(program.uniform("tsyk_downsamplingRate"), 1.0f, 1.0f);
-    ASSERT_NE(program.uniform("blue"), -1);
-    glUniform1f(program.uniform("blue"), 0.75f);
-    std::vector<float> pixels = target.draw();
-    glUseProgram(0);
+    // Building the graph translates the kernel and compiles its shaders in the current context.
+    pbGraph* graph = new pbGraph(kernel, pbGraph::eSwizzleARGB);
+    ASSERT_TRUE(graph->isValid());
+    ASSERT_EQ(graph->parameters.size(), 1u);
+    graph->parameters[0]->value.f[0] = 0.75f;
+
+    // A 32-bit float frame of 8 x 4 pixels in the host's alpha, red, green, blue order.
+    const uint32_t w = 8, h = 4;
+    std::vector<float> out(w * h * 4, -9.0f);
+    RenderInfo info;
+    info.output.layerIndex = 0;
+    info.output.channelSize = 4;
+    info.output.channelCount = 4;
+    info.output.width = w;
+    info.output.height = h;
+    info.output.rowLength = w;
+    graph->render(info);
+    pbImage image = info.output;
+    image.data = out.data();
+    graph->nodes[graph->outputNodeIndex]->ReadPixels(image);
+    graph->clear();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    delete graph;
 
     // Alpha first; outCoord() is the pixel's centre.
-    expectTexels(pixels, target.width, target.height, [](int x, int y) {
+    expectTexels(out, w, h, [](int x, int y) {
       return std::array<float, 4>{0.25f, (x + 0.5f) / 8.0f, (y + 0.5f) / 4.0f, 0.75f};
     });
   }
