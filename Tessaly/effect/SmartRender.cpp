@@ -3,7 +3,11 @@
 // are read back into the output buffer. The classic render command does no rendering.
 #include <memory>
 
+#if defined(_WIN32)
+#include "SetWGLContext.h"
+#else
 #include "AEGL_CGL.h"
+#endif
 #include "AEO_Item.h"
 #include "AEO_Layer.h"
 #include "ATParameter.h"
@@ -140,8 +144,15 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData*, PF_SmartRenderExtra* extra) 
   if (PF_Err err = pixelFormat(in_data, output, &format)) return err;
 
   GlobalData* global = GlobalData::fromHandle(in_data->global_data);
+#if defined(_WIN32)
+  if (!global) return PF_Err_NONE;
+  SetWGLContext use(global->glContext);
+  // A context that failed or lacks what GLEW must load: no OpenGL work at all.
+  if (!use.ready()) return PF_Err_NONE;
+#else
   if (!global || !global->glContext) return PF_Err_NONE;
   SetCGLContext use(global->glContext);
+#endif
 
   const uint32_t channelSize = channelSizeOf(format);
   ATParameter main(in_data);

@@ -1,7 +1,7 @@
 // Scope guard for one piece of OpenGL work: makes the plug-in's context current and, when it ends, the pair that
 // was current before (which may be none).
 #pragma once
-#include <windows.h>
+#include "WinHeaders.h"
 
 #include "WindowDevice.h"
 

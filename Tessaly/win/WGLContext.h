@@ -2,7 +2,7 @@
 // rendering context. The window class and title carry the plug-in's name, so that several plug-ins that share
 // this code in one host process keep apart.
 #pragma once
-#include <windows.h>
+#include "WinHeaders.h"
 
 // Keeps the name (its first 63 bytes) for the class and title of the window that CreateWGL makes.
 void SetPluginNameForRenderingContext(char const* name);

@@ -1,6 +1,6 @@
 // The handles of the plug-in's OpenGL context on Windows, owned for the life of the global data.
 #pragma once
-#include <windows.h>
+#include "WinHeaders.h"
 
 struct WindowDevice {
   HWND window = nullptr;
