@@ -1,6 +1,7 @@
 #include "pb2glsl.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "pbKernelInfo.h"
 
@@ -83,6 +84,20 @@ struct GraphNodePart {
   const aeString& evaluateParameters;
 };
 
+// Dependents travel to the fragment stage as varyings, and an array of them cannot: past the varying limit some
+// linkers crash (Mesa's does for a few hundred elements) instead of failing, taking the host down with them. The
+// parser copies a dependent declaration verbatim through its ";", so the declaration says whether it is an array.
+bool hasDependentArray(const aeString& body) {
+  static const char kWord[] = "dependent ";
+  for (size_t at = body.find(kWord); at != aeString::npos; at = body.find(kWord, at + 1)) {
+    const char before = at ? body[at - 1] : ' ';
+    if (std::isalnum(static_cast<unsigned char>(before)) || before == '_') continue;
+    const size_t end = body.find(';', at);
+    if (body.find('[', at) < end) return true;
+  }
+  return false;
+}
+
 aeString prefixedName(const char* prefix, const char* underscoredPrefix, const char* name) {
   aeString out(name[0] == '_' ? underscoredPrefix : prefix);
   out += name;
@@ -135,6 +150,7 @@ void pb2glsl(const pbKernelInfo& kernel, const GraphNodePart* node, int channelO
   if (inputs <= 8) prefix += static_cast<char>('0' + inputs);
   prefix += "\n";
   if (channelOrder >= 0 && channelOrder < 24) prefix += "#define tsyk_SWIZZLE_IN " + pbSwizzleIn(channelOrder) + "\n";
+  if (hasDependentArray(kernel.body)) prefix += "#error dependent arrays are not supported\n";
   prefix += kDefinitions;
   prefix += "\n";
   prefix += kRuntimeLibrary;

@@ -16,9 +16,9 @@ using TranslatedShaders = EngineGLFixture;
 
 std::string readRepoFile(const std::string& path) {
   std::ifstream in(std::string(TSY_SOURCE_DIR) + "/" + path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 TEST_F(TranslatedShaders, TheExpectedStandAloneShadersLink) {
@@ -47,6 +47,37 @@ TEST_F(TranslatedShaders, EveryOutputWidthLinks) {
       pbk2glsl(k, vertex, fragment, order);
       EXPECT_EQ(compileAndLink(vertex.c_str(), fragment.c_str()), "") << pbTypeWord(c.type) << " order " << order;
     }
+  }
+}
+
+// A dependent array cannot travel as a varying (Mesa's linker crashes on large ones): it is refused with a clear
+// compile error, while indexing an ordinary dependent is not mistaken for one.
+TEST_F(TranslatedShaders, ADependentArrayIsRefusedWithAClearError) {
+  struct Case {
+    const char* body;
+    bool refused;
+  } cases[] = {
+      {"output pixel4 dst;\ndependent varying float table[300];\n"
+       "void evaluateDependents() {\n#ifdef tsyk_VERTEX_SHADER\n table[0] = 1.0;\n#endif\n}\n"
+       "void evaluatePixel() { dst = pixel4(table[0]); }\n",
+       true},
+      {"output pixel4 dst;\ndependent varying float2 c;\n"
+       "void evaluateDependents() {\n#ifdef tsyk_VERTEX_SHADER\n c[0] = 1.0; c[1] = 0.5;\n#endif\n}\n"
+       "void evaluatePixel() { float independent[2]; independent[0] = c[1]; dst = pixel4(independent[0]); }\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    pbKernelInfo k;
+    k.output = pbVariable(pbVariable::pbPixel4, "dst");
+    k.dependents.push_back(pbVariable(c.refused ? pbVariable::pbFloat : pbVariable::pbFloat2, c.refused ? "table" : "c"));
+    k.body = c.body;
+    aeString vertex, fragment;
+    pbk2glsl(k, vertex, fragment, 18);
+    const std::string error = compileAndLink(vertex.c_str(), fragment.c_str());
+    if (c.refused)
+      EXPECT_NE(error.find("dependent arrays are not supported"), std::string::npos) << error;
+    else
+      EXPECT_EQ(error, "");
   }
 }
 

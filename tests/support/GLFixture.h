@@ -91,7 +91,7 @@ inline std::string compileAndLink(const std::string& vertex, const std::string& 
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
+    if (!ok && error.empty()) {
       char log[4096] = {0};
       glGetShaderInfoLog(shader, sizeof log, nullptr, log);
       error = std::string(stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + firstLine(log);
