@@ -1,12 +1,10 @@
 // Translated kernels compiled and linked by Mesa.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "EngineGLFixture.h"
-#include "GoldenFile.h"
+#include "KernelFiles.h"
 #include "pb2glsl.h"
 #include "pbKernelInfo.h"
 
@@ -14,12 +12,7 @@ namespace {
 
 using TranslatedShaders = EngineGLFixture;
 
-std::string readRepoFile(const std::string& path) {
-  std::ifstream in(std::string(TSY_SOURCE_DIR) + "/" + path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string readRepoFile(const std::string& path) { return readFile(std::string(TSY_SOURCE_DIR) + "/" + path); }
 
 TEST_F(TranslatedShaders, TheExpectedStandAloneShadersLink) {
   EXPECT_EQ(compileAndLink(readRepoFile("tests/engine/glsl/standalone.vert"),
@@ -80,5 +73,30 @@ TEST_F(TranslatedShaders, ADependentArrayIsRefusedWithAClearError) {
       EXPECT_EQ(error, "");
   }
 }
+
+// Our own kernels cover every type, dependents of every kind with evaluateDependents, the region functions,
+// preprocessor lines, user functions, matrices, the samplers, eight inputs and narrow outputs.
+class OwnKernels : public EngineGLFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OwnKernels, ParseTranslateAndLink) {
+  const std::string source = readRepoFile(std::string("tests/engine/kernels/") + GetParam());
+  ASSERT_FALSE(source.empty());
+  pbKernelInfo kernel;
+  parseKernel(source, kernel);
+  ASSERT_NE(kernel.output.type, pbVariable::pbNoType);
+  for (int order : {18, 0}) {
+    const Shaders shaders = translateKernel(kernel, order);
+    EXPECT_EQ(compileAndLink(shaders.vertex, shaders.fragment), "") << "channel order " << order;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, OwnKernels,
+                         ::testing::Values("every_type.pbk", "dependents.pbk", "regions.pbk", "preprocessor.pbk",
+                                           "functions.pbk", "eight_inputs.pbk", "generator_pixel3.pbk",
+                                           "mask_pixel1.pbk"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
