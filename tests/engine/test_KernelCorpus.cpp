@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostFixture.h"
+#include "KernelFiles.h"
 #include "PBKParser.h"
 
 namespace {
@@ -18,12 +19,8 @@ namespace fs = std::filesystem;
 using KernelCorpus = HostFixture;
 
 TEST_F(KernelCorpus, EveryKernelParsesAndNamesItself) {
-  const fs::path dir = fs::path(TSY_SOURCE_DIR) / ".." / "shared" / "corpus" / "pbk";
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no kernel corpus at " << dir;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().extension() == ".pbk") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  if (!fs::is_directory(corpusFolder())) GTEST_SKIP() << "no kernel corpus at " << corpusFolder();
+  const std::vector<fs::path> files = corpusKernelFiles();
   ASSERT_FALSE(files.empty());
 
   size_t named = 0, withOutput = 0;

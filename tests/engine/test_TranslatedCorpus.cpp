@@ -22,12 +22,8 @@ constexpr size_t kLinkedAtLeast = 69;
 using TranslatedCorpus = EngineGLFixture;
 
 TEST_F(TranslatedCorpus, KernelsLinkOnMesa) {
-  const fs::path dir = fs::path(TSY_SOURCE_DIR) / ".." / "shared" / "corpus" / "pbk";
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no kernel corpus at " << dir;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().extension() == ".pbk") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  if (!fs::is_directory(corpusFolder())) GTEST_SKIP() << "no kernel corpus at " << corpusFolder();
+  const std::vector<fs::path> files = corpusKernelFiles();
   ASSERT_FALSE(files.empty());
 
   size_t parsed = 0, translated = 0, compiled = 0, linked = 0;
