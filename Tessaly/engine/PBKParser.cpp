@@ -108,7 +108,9 @@ void PBKParser::parse() {
 bool PBKParser::GlobalParser::parse(ShaderReader* reader, int, WordType, State state, const aeString& word) {
   pbKernelInfo& target = targetOf(reader);
   if (word == "}" && reader->braceDepth == 0) return true;
-  if (word == "{" && reader->braceDepth == 1) {
+  // Only the kernel's own first brace opens the body: a later brace at that depth (one inside a macro written at
+  // the kernel's top level) is kernel text.
+  if (word == "{" && reader->braceDepth == 1 && !inBody) {
     inBody = true;
   } else if (word == "union") {
     text += "tsyk_union";

@@ -93,7 +93,7 @@ TEST_P(OwnKernels, ParseTranslateAndLink) {
 INSTANTIATE_TEST_SUITE_P(Kernels, OwnKernels,
                          ::testing::Values("every_type.pbk", "dependents.pbk", "regions.pbk", "preprocessor.pbk",
                                            "functions.pbk", "eight_inputs.pbk", "generator_pixel3.pbk",
-                                           "mask_pixel1.pbk"),
+                                           "mask_pixel1.pbk", "macro_block.pbk"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
