@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
+#include "pbGraphInfo.h"
 #include "pbKernelInfo.h"
 
 namespace {
@@ -77,13 +79,6 @@ const char kRuntimeLibrary[] =
     "vec4 dod(int i){return vec4(0,0,0,0);}\n"
     "vec4 dod(sampler2D i){return vec4(0,0,0,0);}\n";
 
-// What a graph node adds to its kernel: the graph's parameters as uniforms, and the function that computes the
-// kernel's parameters from them.
-struct GraphNodePart {
-  const aeVector<pbParameter>& graphParameters;
-  const aeString& evaluateParameters;
-};
-
 // Dependents travel to the fragment stage as varyings, and an array of them cannot: past the varying limit some
 // linkers crash (Mesa's does for a few hundred elements) instead of failing, taking the host down with them. The
 // parser copies a dependent declaration verbatim through its ";", so the declaration says whether it is an array.
@@ -137,8 +132,10 @@ aeString outputExpression(const pbVariable& output, int channelOrder) {
   return value + pbSwizzleOut(channelOrder);
 }
 
-void pb2glsl(const pbKernelInfo& kernel, const GraphNodePart* node, int channelOrder, aeString& vertex,
-             aeString& fragment) {
+// A graph node (graph and node both given) adds the graph's parameters as uniforms and the function that computes
+// the kernel's parameters from them; a stand-alone kernel (both null) takes its parameters as uniforms.
+void pb2glsl(const pbKernelInfo& kernel, const pbGraphInfo* graph, const pbGraphInfo::pbgNodeInfo* node,
+             int channelOrder, aeString& vertex, aeString& fragment) {
   vertex.clear();
   fragment.clear();
 
@@ -163,9 +160,10 @@ void pb2glsl(const pbKernelInfo& kernel, const GraphNodePart* node, int channelO
     prefix += aeString("varying ") + twinType(d->type) + " " + getReplacedName(d->declaredName()) + ";\n";
 
   if (node) {
-    for (const pbParameter& p : node->graphParameters)
+    for (const pbParameter& p : graph->parameters)
       prefix += aeString("uniform ") + pbTypeWord(p.type) + " " + pbGraphUniformName(p.declaredName()) + ";\n";
-    prefix += node->evaluateParameters.empty() ? aeString("void evaluateParameters(){}\n") : node->evaluateParameters;
+    prefix += node->rewrittenEvaluateParameters.empty() ? aeString("void evaluateParameters(){}\n")
+                                                        : node->rewrittenEvaluateParameters;
   }
 
   vertex = "\n#define tsyk_VERTEX_SHADER\n" + prefix + "\nvoid main(void)\n{\n";
@@ -215,6 +213,18 @@ aeString pbSwizzleIn(int channelOrder) {
 aeString pbGraphUniformName(char const* name) { return prefixedName("tsyg_", "_tsyg", name ? name : ""); }
 
 int pbk2glsl(pbKernelInfo const& kernel, aeString& vertex, aeString& fragment, int channelOrder) {
-  pb2glsl(kernel, nullptr, channelOrder, vertex, fragment);
+  pb2glsl(kernel, nullptr, nullptr, channelOrder, vertex, fragment);
   return 0;
+}
+
+int pbgNode2glsl(pbGraphInfo const& graph, int nodeIndex, aeString& vertex, aeString& fragment, int channelOrder) {
+  if (nodeIndex < 0 || static_cast<size_t>(nodeIndex) >= graph.nodes.size()) return -1;
+  const pbGraphInfo::pbgNodeInfo& node = graph.nodes[nodeIndex];
+  // Nodes name their kernel by name alone; the first kernel of that name in the file wins.
+  for (const pbKernelInfo& kernel : graph.kernels) {
+    if (std::strcmp(kernel.name, node.kernelName) != 0) continue;
+    pb2glsl(kernel, &graph, &node, channelOrder, vertex, fragment);
+    return 0;
+  }
+  return -1;
 }

@@ -8,6 +8,7 @@
 #include "GoldenFile.h"
 #include "HostFixture.h"
 #include "pb2glsl.h"
+#include "pbGraphInfo.h"
 #include "pbKernelInfo.h"
 
 namespace {
@@ -62,6 +63,89 @@ TEST_F(Translator, AStandAloneKernelMatchesItsExpectedShaders) {
   EXPECT_EQ(pbk2glsl(standAloneKernel(), vertex, fragment, 18), 0);
   expectGolden("tests/engine/glsl/standalone.vert", str(vertex));
   expectGolden("tests/engine/glsl/standalone.frag", str(fragment));
+}
+
+// A graph of two kernels named alike and one other: graph parameters of two spellings, one node with dependents
+// and a rewritten evaluateParameters, one without either.
+pbGraphInfo sampleGraph() {
+  pbGraphInfo g;
+  g.setName("G");
+  pbParameter strength;
+  strength.type = pbVariable::pbFloat;
+  strength.setName("strength");
+  pbParameter color;
+  color.type = pbVariable::pbFloat3;
+  color.setName("_color");
+  g.parameters.push_back(strength);
+  g.parameters.push_back(color);
+
+  pbKernelInfo tint = kernelWith(1, pbVariable::pbPixel4,
+                                 "\ninput image4 src0;\noutput pixel4 dst;\nparameter float3 tint;\n"
+                                 "dependent bool on;\n"
+                                 "void evaluateDependents() {\n#ifdef tsyk_VERTEX_SHADER\n on = tint.r > 0.5;\n#endif\n}\n"
+                                 "void evaluatePixel() { dst = sampleNearest(src0, outCoord()); if (on) dst.rgb *= tint; }\n");
+  tint.setName("Tint");
+  tint.dependents.push_back(pbVariable(pbVariable::pbBool, "on"));
+  pbKernelInfo shadow = kernelWith(0, pbVariable::pbPixel4, "SHADOWED");
+  shadow.setName("Tint");
+  pbKernelInfo flat = kernelWith(0, pbVariable::pbPixel4, "\noutput pixel4 dst;\nvoid evaluatePixel() { dst = pixel4(1.0); }\n");
+  flat.setName("Flat");
+  g.kernels.push_back(tint);
+  g.kernels.push_back(shadow);
+  g.kernels.push_back(flat);
+
+  pbGraphInfo::pbgNodeInfo tinted;
+  tinted.setNodeID("tinted");
+  tinted.setKernelName("Tint");
+  tinted.rewrittenEvaluateParameters =
+      "void evaluateParameters()\n{\n    tint = _tsyg_color * tsyg_strength;\n}";
+  pbGraphInfo::pbgNodeInfo flatNode;
+  flatNode.setNodeID("flat");
+  flatNode.setKernelName("Flat");
+  pbGraphInfo::pbgNodeInfo missing;
+  missing.setNodeID("missing");
+  missing.setKernelName("NoSuchKernel");
+  g.nodes.push_back(tinted);
+  g.nodes.push_back(flatNode);
+  g.nodes.push_back(missing);
+  return g;
+}
+
+TEST_F(Translator, AGraphNodeMatchesItsExpectedShaders) {
+  aeString vertex("old vertex"), fragment("old fragment");
+  EXPECT_EQ(pbgNode2glsl(sampleGraph(), 0, vertex, fragment, 18), 0);
+  expectGolden("tests/engine/glsl/graphnode.vert", str(vertex));
+  expectGolden("tests/engine/glsl/graphnode.frag", str(fragment));
+}
+
+TEST_F(Translator, ANodeWithoutDependentsOrFunctionGetsAnEmptyFunctionAndStillCallsItPerPixel) {
+  aeString vertex, fragment;
+  ASSERT_EQ(pbgNode2glsl(sampleGraph(), 1, vertex, fragment, 18), 0);
+  const std::string v = str(vertex), f = str(fragment);
+  EXPECT_EQ(f.substr(0, 19), "#define parameter\n#");
+  EXPECT_NE(f.find("\n\nuniform float tsyg_strength;\nuniform float3 _tsyg_color;\nvoid evaluateParameters(){}\n"),
+            std::string::npos);
+  EXPECT_EQ(v.substr(v.find("\nvoid main(void)")),
+            "\nvoid main(void)\n{\n\ttsyk_vertexPosition = gl_Vertex;\n\tgl_Position = ftransform();\n}\n");
+  EXPECT_EQ(f.substr(f.find("\nvoid main(void)")),
+            "\nvoid main(void)\n{\n\tevaluateParameters();\n\tevaluatePixel();\n\tgl_FragColor = dst.argb;\n}\n");
+}
+
+TEST_F(Translator, ANodeUsesTheFirstKernelOfItsName) {
+  aeString vertex, fragment;
+  ASSERT_EQ(pbgNode2glsl(sampleGraph(), 0, vertex, fragment, 18), 0);
+  EXPECT_EQ(str(fragment).find("SHADOWED"), std::string::npos);
+}
+
+TEST_F(Translator, ANodeThatCannotBeTranslatedLeavesBothTextsAsTheyWere) {
+  const pbGraphInfo g = sampleGraph();
+  for (int index : {2, 3, -1, 1000}) {
+    SCOPED_TRACE(index);
+    aeString vertex("old vertex"), fragment("old fragment");
+    EXPECT_EQ(pbgNode2glsl(g, index, vertex, fragment, 18), -1);
+    EXPECT_EQ(str(vertex), "old vertex");
+    EXPECT_EQ(str(fragment), "old fragment");
+  }
 }
 
 TEST_F(Translator, EveryChannelOrderIsAPermutationWhoseInputSuffixUndoesItsOutputSuffix) {

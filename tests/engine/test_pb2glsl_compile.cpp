@@ -6,6 +6,8 @@
 #include "EngineGLFixture.h"
 #include "KernelFiles.h"
 #include "pb2glsl.h"
+#include "pbGraphInfo.h"
+#include "pbGraphReader.h"
 #include "pbKernelInfo.h"
 
 namespace {
@@ -18,6 +20,28 @@ TEST_F(TranslatedShaders, TheExpectedStandAloneShadersLink) {
   EXPECT_EQ(compileAndLink(readRepoFile("tests/engine/glsl/standalone.vert"),
                            readRepoFile("tests/engine/glsl/standalone.frag")),
             "");
+}
+
+TEST_F(TranslatedShaders, TheExpectedGraphNodeShadersLink) {
+  EXPECT_EQ(compileAndLink(readRepoFile("tests/engine/glsl/graphnode.vert"),
+                           readRepoFile("tests/engine/glsl/graphnode.frag")),
+            "");
+}
+
+// Every node of a graph file, read by the graph reader, links: graph parameters as uniforms of both spellings,
+// rewritten evaluateParameters functions, a node with dependents and one without a function of its own.
+TEST_F(TranslatedShaders, EveryNodeOfAGraphFileLinks) {
+  const std::string xml = readRepoFile("tests/engine/graphs/two_nodes.pbg");
+  pbGraphInfo graph;
+  ASSERT_EQ(GenerateGraphInfoFromMemory(xml.c_str(), graph), 0);
+  ASSERT_EQ(graph.nodes.size(), 3u);
+  for (int i = 0; i < static_cast<int>(graph.nodes.size()); ++i) {
+    SCOPED_TRACE(graph.nodes[i].nodeID);
+    aeString vertex, fragment;
+    ASSERT_EQ(pbgNode2glsl(graph, i, vertex, fragment, 18), 0);
+    EXPECT_NE(std::string(fragment.c_str()).find("uniform float3 _tsyg_color;"), std::string::npos);
+    EXPECT_EQ(compileAndLink(vertex.c_str(), fragment.c_str()), "");
+  }
 }
 
 // Every output width makes a shader that compiles: gl_FragColor always gets four channels.
