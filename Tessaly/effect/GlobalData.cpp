@@ -11,13 +11,27 @@ GlobalData::GlobalData(PF_InData*) {
 GlobalData::~GlobalData() {}
 #else
 #include "AEGL_CGL.h"
+#include "AEGP_SuiteHandler.h"
+#include "AEGP_UtilitySuite.h"
+#include "AEO_PersistentData.h"
+#include "Registration.h"
 
-GlobalData::GlobalData(PF_InData*) {
+GlobalData::GlobalData(PF_InData* in_data) {
   CreateCGL(&glContext);
   try {
+    // Opening the settings once at start-up lets the host create the section; the folder itself is read where
+    // it is used, so a change made while the plug-in is loaded is seen.
+    AEO::PersistentData(*in_data->pica_basicP).getString(kSettingsSection, kRootFolderKey);
+
+    // A failing registration is not fatal: the calls that need the id report their own errors.
+    AEGP_SuiteHandler suites(in_data->pica_basicP);
+    suites.get<AEGP_UtilitySuite11>(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11)
+        ->AEGP_RegisterWithAEGP(nullptr, TSY_PLUGIN_NAME, &pluginID);
+
     // Switching once proves the context usable before any graph is built in it.
     if (glContext) SetCGLContext use(glContext);
   } catch (...) {
+    // The host gets the block back when the constructor fails; the context must not outlive it.
     DeleteCGL(glContext);
     throw;
   }

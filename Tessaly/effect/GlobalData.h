@@ -25,6 +25,10 @@ class GlobalData : public aeBase {
   // The global data of the command being handled, or null.
   static GlobalData* current();
 
+  // The one persistent setting: the folder under which moved files are looked for.
+  static constexpr char const* kSettingsSection = "Settings_nv_TSY_Portico";
+  static constexpr char const* kRootFolderKey = "rootFolder";
+
   FileManager<pbGraph> cache;
   int32_t pluginID = 0;
 #if defined(_WIN32)

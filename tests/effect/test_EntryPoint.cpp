@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "DriverFixture.h"
 #include "GlobalData.h"
 #include "Registration.h"
@@ -104,6 +107,52 @@ TEST_F(EntryPoint, GlobalSetupReadsTheDriverTextsInItsOwnContext) {
   EXPECT_NE(global->glVendor, nullptr);
   EXPECT_NE(global->glslVersion, nullptr);
   // The driver's own context is current again (a fault would be reported at teardown otherwise).
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntryPoint, GlobalSetupRegistersUnderThePluginName) {
+  ASSERT_EQ(host.registeredPlugins(), std::vector<std::string>{"Tessaly"});
+  EXPECT_EQ(GlobalData::fromHandle(driver.globalData())->pluginID, 1000);
+}
+
+struct MissingSuite {
+  const char* name;
+  int version;
+  PF_Err result;
+};
+
+TEST(EntryPointSuites, GlobalSetupWithoutAHostSuite) {
+  const MissingSuite cases[] = {
+      {"AEGP Utility Suite", 11, PF_Err_BAD_CALLBACK_PARAM},  // registration cannot be done
+      {"AEGP Persistent Data Suite", 1, PF_Err_NONE},         // the setting is only read later
+  };
+  for (const MissingSuite& c : cases) {
+    SCOPED_TRACE(c.name);
+    tsyhost::SimHost host;
+    tsyhost::PluginDriver driver(host);
+    ASSERT_TRUE(driver.loaded()) << driver.loadError();
+    host.suites().withhold(c.name, c.version);
+    EXPECT_EQ(driver.globalSetup(), c.result);
+    EXPECT_EQ(driver.globalData() != nullptr, c.result == PF_Err_NONE);
+    if (driver.globalData()) {
+      EXPECT_EQ(driver.globalSetdown(), PF_Err_NONE);
+    }
+    for (const std::string& f : driver.faults()) ADD_FAILURE() << f;
+    EXPECT_EQ(host.ledgerReport(), "");
+  }
+}
+
+TEST(EntryPointSuites, RefusedSettingsDoNotStopGlobalSetup) {
+  tsyhost::SimHost host;
+  tsyhost::PluginDriver driver(host);
+  ASSERT_TRUE(driver.loaded()) << driver.loadError();
+  host.settings().refuseBlob(A_Err_GENERIC);
+  EXPECT_EQ(driver.globalSetup(), PF_Err_NONE);
+  EXPECT_EQ(driver.globalSetdown(), PF_Err_NONE);
+  EXPECT_EQ(host.ledgerReport(), "");
 }
 
 }  // namespace
