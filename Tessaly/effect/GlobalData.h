@@ -13,12 +13,20 @@
 class pbGraph;
 struct _CGLContextObject;
 
+// Maps a newly built graph onto the parameter bank: layer slots for its image nodes, first slots for its
+// parameters.
+void ConnectGraphParametersCore(pbGraph* graph);
+
 class GlobalData : public aeBase {
  public:
   explicit GlobalData(PF_InData* in_data);
   ~GlobalData() override;
   GlobalData(const GlobalData&) = delete;
   GlobalData& operator=(const GlobalData&) = delete;
+
+  // Makes sure a valid graph for path is in the cache: reads, parses and builds it with the plug-in's context
+  // current unless it is cached already, and assigns its bank slots. showInfo puts what happened in the Info panel.
+  bool prepareGraph(PF_InData* in_data, char const* path, bool showInfo);
 
   // The object held in a handle from global set-up, or null for a null handle.
   static GlobalData* fromHandle(PF_Handle h);
