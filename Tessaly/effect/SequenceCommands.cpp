@@ -1,6 +1,7 @@
 // The commands that create, flatten, rebuild and end an instance's sequence data.
 #include "CommandHandlers.h"
 #include "GlobalData.h"
+#include "MarkerComment.h"
 #include "SequenceData.h"
 
 PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*) {
@@ -10,6 +11,12 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], P
 
   SequenceData* seq = new SequenceData();
   if (!seq) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+
+  const aeString comment = firstMarkerComment(in_data);
+  if (namesKernelOrGraph(comment)) {
+    seq->setFilepath(comment.c_str());
+    seq->loadedFromMarker = true;
+  }
 
   if (!seq->loadedFromMarker) out_data->out_flags |= PF_OutFlag_SEND_DO_DIALOG;
   out_data->sequence_data = getHandle(seq);

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DriverFixture.h"
+#include "Project.h"
+
+namespace {
+
+using Instance = tsyhost::PluginDriver::Instance;
+typedef std::vector<std::vector<std::string>> Lines;
+
+// The effect applied to a layer of a project; the layer's first marker may name the file.
+class MarkerSetup : public DriverFixture {
+ protected:
+  void SetUp() override {
+    DriverFixture::SetUp();
+    tsyhost::Project& p = host.project();
+    comp = &p.addComp("Comp", 640, 360);
+    footage = &p.addFootage("Footage", 640, 360);
+    installed = &p.installEffect("Tessaly", "NORVANE_Tessaly", std::vector<PF_ParamDef>(1));
+  }
+
+  // Applies the effect to a new layer whose markers carry these comments, runs sequence set-up and returns the
+  // path that a flatten then records.
+  std::string apply(const std::vector<std::u16string>& markers, bool* askedForDialog = nullptr) {
+    tsyhost::Layer& layer = host.project().addLayer(*comp, footage, "Layer");
+    for (size_t k = 0; k < markers.size(); ++k) host.project().addMarker(layer, static_cast<double>(k), markers[k]);
+    Instance i;
+    i.effectRef = tsyhost::Project::effectRef(host.project().applyEffect(layer, *installed));
+    EXPECT_EQ(driver.sequenceSetup(i), PF_Err_NONE);
+    if (askedForDialog) *askedForDialog = (driver.lastOut().out_flags & PF_OutFlag_SEND_DO_DIALOG) != 0;
+    EXPECT_EQ(driver.sequenceFlatten(i), PF_Err_NONE);
+    const std::string record = bytesOf(i.sequence);
+    EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
+    return record.size() >= 9 ? record.substr(8, record.size() - 9) : record;
+  }
+
+  Lines infoLines() {
+    Lines out;
+    for (const auto& d : host.infoPanel().draws()) {
+      std::vector<std::string> lines;
+      for (const auto& l : d.lines) lines.push_back(l ? *l : "(null)");
+      out.push_back(lines);
+    }
+    host.infoPanel().clear();
+    return out;
+  }
+
+  tsyhost::Comp* comp = nullptr;
+  tsyhost::Item* footage = nullptr;
+  tsyhost::InstalledEffect* installed = nullptr;
+};
+
+TEST_F(MarkerSetup, CommentsNamingAKernelOrGraphAreTaken) {
+  const struct {
+    std::u16string comment;
+    bool taken;
+  } cases[] = {
+      {u"shader.pbk", true}, {u"abpbk", true},    {u"x.PBG", true},   {u"pbk", false},
+      {u"a.pb", false},      {u"x.Pbk", false},   {u"x.pbk ", false}, {u"", false},
+      {u"x.pbg\u00e9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.comment.begin(), c.comment.end()));
+    bool dialog = false;
+    const std::string path = apply({c.comment}, &dialog);
+    EXPECT_EQ(dialog, !c.taken);
+    EXPECT_EQ(path, c.taken ? std::string(c.comment.begin(), c.comment.end()) : "");
+  }
+}
+
+TEST_F(MarkerSetup, OnlyTheFirstMarkerCounts) {
+  bool dialog = false;
+  EXPECT_EQ(apply({u"first", u"second.pbk"}, &dialog), "");
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(apply({}, &dialog), "");
+  EXPECT_TRUE(dialog);
+}
+
+TEST_F(MarkerSetup, NonAsciiPathsArriveAsUtf8) {
+  const std::u16string comment = u"/tmp/caf\u00e9/k.pbk";
+  EXPECT_EQ(apply({comment}), "/tmp/caf\xc3\xa9/k.pbk");
+}
+
+}  // namespace
