@@ -1,15 +1,7 @@
 #include "SlotAssigner.h"
 
+#include "ParamMapping.h"
 #include "pbVariable.h"
-
-namespace {
-
-// aeUIControl ids.
-enum { aePopup = 1, aeAngle = 2, aePercentSlider = 3, aeOneChannelColor = 4, aePoint = 5, aeColor = 6 };
-// parameterType ids.
-enum { angleDegrees = 1, position = 6, colorRGB = 8, colorRGBA = 10, enumeration = 11 };
-
-}  // namespace
 
 int SlotAssigner::take(int& next, const ParameterBank::Block& block, int n) {
   if (n <= 0 || next + n > block.end) return -1;
@@ -20,6 +12,7 @@ int SlotAssigner::take(int& next, const ParameterBank::Block& block, int n) {
 
 int SlotAssigner::assign(int aeUIControl, int parameterType, int type) {
   using namespace ParameterBank;
+  using namespace ParamMapping;
   // An explicit control decides alone, even when its block is full.
   switch (aeUIControl) {
     case aePopup:
