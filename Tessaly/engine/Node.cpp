@@ -4,11 +4,21 @@
 
 #include "NodeImpl.h"
 #include "pbGraph.h"
+#include "pbGraphInfo.h"
 #include "pbKernelInfo.h"
 
 Node::Node(const pbGraph& graph, const pbKernelInfo& kernel) : NodeBase(graph, kernel.name) {
   impl = new NodeImpl(kernel, graph.channelOrder);
   for (const pbVariable& input : kernel.inputs) addSocket(input.declaredName());
+}
+
+Node::Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j) : NodeBase(graph, info.nodes[j].nodeID) {
+  impl = new NodeImpl(info, j, graph.channelOrder);
+  for (const pbKernelInfo& kernel : info.kernels) {
+    if (std::strcmp(kernel.name, info.nodes[j].kernelName) != 0) continue;
+    for (const pbVariable& input : kernel.inputs) addSocket(input.declaredName());
+    break;
+  }
 }
 
 Node::~Node() { delete impl; }

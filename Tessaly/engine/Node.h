@@ -10,6 +10,7 @@ class pbGraphInfo;
 class Node : public NodeBase {
  public:
   Node(const pbGraph& graph, const pbKernelInfo& kernel);
+  Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j);
   ~Node() override;
 
   int nodeType() const override { return 1; }

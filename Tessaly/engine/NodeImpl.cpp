@@ -4,6 +4,7 @@
 
 #include "GLPixelFormat.h"
 #include "pb2glsl.h"
+#include "pbGraphInfo.h"
 #include "pbKernelInfo.h"
 #include "pbPrint.h"
 
@@ -57,6 +58,12 @@ NodeImpl::NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order) {
   aeString vertex, fragment;
   pbk2glsl(kernel, vertex, fragment, order);
   _init(kernel.name, vertex.c_str(), fragment.c_str());
+}
+
+NodeImpl::NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order) {
+  aeString vertex, fragment;
+  pbgNode2glsl(info, static_cast<int>(j), vertex, fragment, order);
+  _init(info.nodes[j].nodeID, vertex.c_str(), fragment.c_str());
 }
 
 NodeImpl::~NodeImpl() {

@@ -9,6 +9,7 @@
 class NodeImpl : public aeBase {
  public:
   NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order);
+  NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order);
   ~NodeImpl() override;
   NodeImpl(const NodeImpl&) = delete;
   NodeImpl& operator=(const NodeImpl&) = delete;

@@ -6,6 +6,8 @@
 #include "GLRenderTarget.h"
 #include "ImageNode.h"
 #include "Node.h"
+#include "pb2glsl.h"
+#include "pbGraphInfo.h"
 #include "pbKernelInfo.h"
 #include "pbPrint.h"
 
@@ -44,6 +46,40 @@ pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order) : name(kernel.name)
   describe("Pixel Bender Kernel : ", kernel);
 }
 
+pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order) : name(graph.name), channelOrder(order) {
+  for (const pbParameter& p : graph.parameters) {
+    pbParameter renamed(p);
+    if (!renamed.displayName[0] && !renamed.aeDisplayName[0]) renamed.setDisplayName(p.name);
+    // The shaders declare the whole prefixed name; `name` keeps the first 31 characters for display.
+    renamed.setName(pbGraphUniformName(p.declaredName()).c_str());
+    addParameter(renamed);
+  }
+  blankTexture = createBlankTexture();
+  bool wide = false;
+  for (const pbGraphInfo::pbgNodeInfo& n : graph.nodes)
+    for (const pbKernelInfo& k : graph.kernels)
+      if (std::strcmp(k.name, n.kernelName) == 0) {
+        wide = wide || refuseWideKernel(k);
+        break;
+      }
+  if (!wide) {
+    for (const pbVariable& image : graph.inputImages) nodes.push_back(new ImageNode(*this, image.declaredName()));
+    for (unsigned j = 0; j < graph.nodes.size(); ++j) nodes.push_back(new Node(*this, graph, j));
+    for (const pbGraphInfo::pbgConnectionInfo& c : graph.connections) {
+      if (c.kind == pbGraphInfo::ToOutput) {
+        outputNodeIndex = searchNodeIndexByName(c.from);
+      } else if (c.kind == pbGraphInfo::FromImage || c.kind == pbGraphInfo::FromNode) {
+        NodeBase* source = searchNodeByName(c.from);
+        NodeBase* target = searchNodeByName(c.to);
+        NodeBase::Socket* socket = target ? target->getSocketByName(c.toInput) : nullptr;
+        if (source && socket) socket->source = source;
+      }
+    }
+    checkWiring();
+  }
+  describe("Pixel Bender Graph : ", graph);
+}
+
 pbGraph::~pbGraph() {
   for (NodeBase* node : nodes) delete node;
   for (Parameter* p : parameters) delete p;
@@ -60,6 +96,16 @@ bool pbGraph::refuseWideKernel(const pbKernelInfo& kernel) {
   printNotice(headline, name);
   errorFlag = true;
   return true;
+}
+
+// The output must exist, and no cycle may lie among the nodes it reads: rendering would never end there.
+void pbGraph::checkWiring() {
+  if (outputNodeIndex == -1) printNotice("No output node.\n", name);
+  errorFlag = false;
+  if (outputNodeIndex >= 0 && static_cast<size_t>(outputNodeIndex) < nodes.size() && nodes[outputNodeIndex]) {
+    errorFlag = nodes[outputNodeIndex]->readsCycle();
+    if (errorFlag) printNotice("Cyclick Dependency detected.\n", name);
+  }
 }
 
 void pbGraph::describe(char const* heading, const pbMetadata& meta) {

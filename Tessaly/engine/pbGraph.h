@@ -50,6 +50,7 @@ class pbGraph : public aeBase {
   };
 
   pbGraph(const pbKernelInfo& kernel, eSwizzle order);
+  pbGraph(const pbGraphInfo& graph, eSwizzle order);
   ~pbGraph() override;
   pbGraph(const pbGraph&) = delete;
   pbGraph& operator=(const pbGraph&) = delete;
@@ -84,6 +85,7 @@ class pbGraph : public aeBase {
   void describe(char const* heading, const class pbMetadata& meta);
   void addParameter(const pbParameter& p);
   bool refuseWideKernel(const pbKernelInfo& kernel);
+  void checkWiring();
 
   GLuint blankTexture = 0;
 };

@@ -12,6 +12,7 @@ using GraphPtr = std::unique_ptr<pbGraph, GraphDeleter>;
 
 class Graphs : public RenderFixture {
  protected:
+  GraphPtr build(const pbGraphInfo& info) { return GraphPtr(new pbGraph(info, pbGraph::eSwizzleARGB)); }
   GraphPtr build(const pbKernelInfo& k) { return GraphPtr(new pbGraph(k, pbGraph::eSwizzleARGB)); }
 
   // One 8-bit frame of 3x2 whose input layer 0 holds distinct values in every channel.
