@@ -8,13 +8,14 @@ GlobalData::GlobalData(PF_InData*) {
   glContext.initGLEW();
 }
 
-GlobalData::~GlobalData() {}
+GlobalData::~GlobalData() { deleteCachedGraphs(); }
 #else
 #include "AEGL_CGL.h"
 #include "AEGP_SuiteHandler.h"
 #include "AEGP_UtilitySuite.h"
 #include "AEO_PersistentData.h"
 #include "Registration.h"
+#include "pbGraph.h"
 
 GlobalData::GlobalData(PF_InData* in_data) {
   CreateCGL(&glContext);
@@ -37,8 +38,20 @@ GlobalData::GlobalData(PF_InData* in_data) {
   }
 }
 
-GlobalData::~GlobalData() { DeleteCGL(glContext); }
+GlobalData::~GlobalData() {
+  deleteCachedGraphs();
+  DeleteCGL(glContext);
+}
 #endif
+
+void GlobalData::deleteCachedGraphs() {
+  // Graphs own OpenGL objects of the plug-in's context; without a usable context none were built.
+  if (!hasGL()) return;
+  for (const auto& entry : cache.entries()) {
+    PluginGLScope use(glContext);
+    delete entry.object;
+  }
+}
 
 GlobalData* GlobalData::fromHandle(PF_Handle h) {
   if (!h || !*h) return nullptr;

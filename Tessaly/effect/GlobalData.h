@@ -7,7 +7,10 @@
 #include "aeString.h"
 #include "aeVector.h"
 #if defined(_WIN32)
+#include "SetWGLContext.h"
 #include "WindowDevice.h"
+#else
+#include "AEGL_CGL.h"
 #endif
 
 class pbGraph;
@@ -37,6 +40,13 @@ class GlobalData : public aeBase {
   static constexpr char const* kSettingsSection = "Settings_nv_TSY_Portico";
   static constexpr char const* kRootFolderKey = "rootFolder";
 
+  // The plug-in's context exists and may be drawn with.
+#if defined(_WIN32)
+  bool hasGL() const { return glContext.context && glContext.glReady; }
+#else
+  bool hasGL() const { return glContext != nullptr; }
+#endif
+
   FileManager<pbGraph> cache;
   int32_t pluginID = 0;
 #if defined(_WIN32)
@@ -49,4 +59,14 @@ class GlobalData : public aeBase {
   const unsigned char* glslVersion = nullptr;
   aeString errorLog;
   aeVector<char**> sequenceHandles;
+
+ private:
+  void deleteCachedGraphs();
 };
+
+// The scope in which the plug-in's context is current for one piece of OpenGL work.
+#if defined(_WIN32)
+typedef SetWGLContext PluginGLScope;
+#else
+typedef SetCGLContext PluginGLScope;
+#endif

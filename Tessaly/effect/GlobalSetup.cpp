@@ -6,9 +6,32 @@
 #else
 #include "AEGL_CGL.h"
 #endif
+#include "AEO_AdvApp.h"
 #include "CommandHandlers.h"
 #include "GlobalData.h"
 #include "Registration.h"
+#include "pbPrint.h"
+
+namespace {
+
+// Where the engine's print channels go.
+struct Printer {
+  // OpenGL checks and debug dumps are not for the user.
+  static void c(char const*) {}
+
+  // Shader failures, kept for the exported error log.
+  static void e(char const* text) {
+    GlobalData* global = GlobalData::current();
+    if (!global || !text) return;
+    try {
+      global->errorLog += text;
+    } catch (...) {
+      // Without memory the log loses this text; the load it reports on goes on.
+    }
+  }
+};
+
+}  // namespace
 
 namespace {
 // The driver's own texts, valid while the context lives; null when there is no context to ask.
@@ -29,6 +52,13 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
   if (!global) return PF_Err_OUT_OF_MEMORY;
   out_data->global_data = getHandle(global);
 
+  set_pbPrinter(Printer::c, PrintDebug);
+  set_pbPrinter(Printer::e, PrintErrorLog);
+
+  if (!global->hasGL()) {
+    AEO::AdvApp::InfoDrawText(*in_data->pica_basicP, TSY_PLUGIN_NAME ": OpenGL is not available.",
+                              "Kernels and graphs cannot be loaded or rendered.");
+  }
 #if defined(_WIN32)
   SetWGLContext use(global->glContext);
   if (use.ready()) readGLStrings(global);

@@ -15,6 +15,7 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], P
   const aeString comment = firstMarkerComment(in_data);
   if (namesKernelOrGraph(comment)) {
     seq->setFilepath(comment.c_str());
+    GlobalData::current()->prepareGraph(in_data, seq->filepath.c_str(), true);
     seq->loadedFromMarker = true;
   }
 
@@ -42,6 +43,9 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* pa
 
   SequenceData::dispose(in_data, out_data->sequence_data);
   out_data->sequence_data = getHandle(seq);
+
+  // Loading is best effort: a file still missing leaves the instance showing that it has no valid kernel.
+  if (!seq->filepath.empty()) GlobalData::current()->prepareGraph(in_data, seq->filepath.c_str(), false);
   return PF_Err_NONE;
 }
 

@@ -11,6 +11,10 @@ namespace {
 using Instance = tsyhost::PluginDriver::Instance;
 typedef std::vector<std::vector<std::string>> Lines;
 
+const std::string kData = TSY_SOURCE_DIR "/tests/effect/data/";
+
+std::u16string utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
 // The effect applied to a layer of a project; the layer's first marker may name the file.
 class MarkerSetup : public DriverFixture {
  protected:
@@ -82,6 +86,16 @@ TEST_F(MarkerSetup, OnlyTheFirstMarkerCounts) {
 TEST_F(MarkerSetup, NonAsciiPathsArriveAsUtf8) {
   const std::u16string comment = u"/tmp/caf\u00e9/k.pbk";
   EXPECT_EQ(apply({comment}), "/tmp/caf\xc3\xa9/k.pbk");
+}
+
+TEST_F(MarkerSetup, LoadingShowsWhatHappened) {
+  const std::string kernel = kData + "Passthrough.pbk";
+  apply({utf16(kernel)});
+  EXPECT_EQ(infoLines(), (Lines{{"Kernel has been loaded from file:", "Passthrough"}}));
+  apply({utf16(kernel)});
+  EXPECT_EQ(infoLines(), (Lines{{"Kernel has been loaded from memory", "Passthrough"}}));
+  apply({u"/nowhere/missing.pbk"});
+  EXPECT_EQ(infoLines(), (Lines{{"Kernel file could not be opened:", "/nowhere/missing.pbk"}}));
 }
 
 }  // namespace
