@@ -10,6 +10,7 @@
 #include "CommandHandlers.h"
 #include "GlobalData.h"
 #include "Registration.h"
+#include "aeTextOutput.h"
 #include "pbPrint.h"
 
 namespace {
@@ -18,6 +19,13 @@ namespace {
 struct Printer {
   // OpenGL checks and debug dumps are not for the user.
   static void c(char const*) {}
+
+  // Notices for the user. The text is an argument, never a format: a kernel or node name may hold a "%".
+  static void d(char const* text) {
+    const aeLibInit* ctx = aeLibInit::_current;
+    PF_InData* in = ctx ? ctx->getInData() : nullptr;
+    if (in && in->pica_basicP && text) dprintf(*in->pica_basicP, "%s", text);
+  }
 
   // Shader failures, kept for the exported error log.
   static void e(char const* text) {
@@ -53,6 +61,7 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
   out_data->global_data = getHandle(global);
 
   set_pbPrinter(Printer::c, PrintDebug);
+  set_pbPrinter(Printer::d, PrintNotice);
   set_pbPrinter(Printer::e, PrintErrorLog);
 
   if (!global->hasGL()) {

@@ -2,6 +2,7 @@
 #include "CommandHandlers.h"
 #include "GlobalData.h"
 #include "MarkerComment.h"
+#include "Relinking.h"
 #include "SequenceData.h"
 
 PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*) {
@@ -45,6 +46,7 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* pa
   out_data->sequence_data = getHandle(seq);
 
   // Loading is best effort: a file still missing leaves the instance showing that it has no valid kernel.
+  relinkMissingFile(*in_data->pica_basicP, seq->filepath);
   if (!seq->filepath.empty()) GlobalData::current()->prepareGraph(in_data, seq->filepath.c_str(), false);
   return PF_Err_NONE;
 }

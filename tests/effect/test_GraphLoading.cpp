@@ -92,6 +92,7 @@ TEST_F(GraphLoading, AKernelThatFailsToCompileIsLoggedAndStillCached) {
   reopen(kData + "BadShader.pbk");
   EXPECT_NE(cached(kData + "BadShader.pbk"), nullptr);
   EXPECT_NE(global().errorLog.find("BadShader"), aeString::npos) << global().errorLog.c_str();
+  EXPECT_FALSE(infoLines().empty());  // the compile headline
 }
 
 }  // namespace
