@@ -28,6 +28,7 @@ render twirl examples/twirl.pbk --set angle=200 --set radius=110 --set center=16
 render color-matrix examples/color-matrix.pbk
 render box-blur examples/box-blur.pbk --dialog --set size=3
 render levels examples/levels.pbk --set mode=1 --set gain=1.2
+render blend-blur examples/blend-blur.pbg --layer 1="$out/overlay.png" --set mixAmount=0.5
 "$host" render examples/twirl.pbk --input "$out/input.png" --frames 3 --output "$out/twirl-frames.png"
 "$host" info examples/levels.pbk
 

@@ -1,11 +1,14 @@
-// About, and the export of the error log that shader failures leave in the global data.
+// The Options button (information about the loaded file, or the choice of a file), About, and the export of the
+// error log that shader failures leave in the global data.
 #include <cstring>
 
 #include "AEO_AdvApp.h"
 #include "CommandHandlers.h"
 #include "GlobalData.h"
 #include "ScriptUI.h"
+#include "SequenceData.h"
 #include "_JST_FileSys.h"
+#include "pbGraph.h"
 
 #ifndef TSY_SUPPORT_ADDRESS
 #define TSY_SUPPORT_ADDRESS "support@tessaly.example"
@@ -25,6 +28,14 @@ const char* const kWordSize = sizeof(void*) == 8 ? "64bit\n" : "32bit\n";
 const char* text(const unsigned char* s) { return s ? reinterpret_cast<const char*>(s) : nullptr; }
 const char* orDash(const unsigned char* s) { return s ? text(s) : "-"; }
 const char* orEmpty(const unsigned char* s) { return s ? text(s) : ""; }
+
+// At most `limit` bytes of a UTF-8 text, never ending inside a character.
+aeString cutUtf8(const aeString& s, size_t limit) {
+  if (s.size() <= limit) return s;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  return aeString(s.c_str(), end);
+}
 
 aeString logFileText(const GlobalData& g) {
   aeString t(kPlatform);
@@ -86,4 +97,49 @@ PF_Err About2(PF_InData* in_data) {
   if (g->glslVersion) glsl += text(g->glslVersion);
   AEO::AdvApp::InfoDrawText3(*in_data->pica_basicP, vendor.c_str(), version.c_str(), glsl.c_str());
   return DoErrorDialog(in_data);
+}
+
+PF_Err DoDialog(PF_InData* in_data, PF_OutData*, PF_ParamDef*[]) {
+  GlobalData* g = GlobalData::fromHandle(in_data->global_data);
+  SequenceData* seq = g ? SequenceData::live(g, in_data->sequence_data) : nullptr;
+  if (!seq) return PF_Err_NONE;
+  SPBasicSuite& basic = *in_data->pica_basicP;
+  pbGraph* graph = g->cache.getObject(seq->filepath.c_str());
+  if (graph && graph->isValid()) {
+    ScriptUI::alert(basic, cutUtf8(graph->description, 255).c_str(), "Pixel Bender Information", false);
+    return DoErrorDialog(in_data);
+  }
+
+  aeString prompt;
+  const bool firstChoice = !graph && seq->filepath.empty();
+  if (graph) {
+    prompt = "Where is ";
+    prompt += graph->name;
+    prompt += "?";
+  } else if (firstChoice) {
+    prompt = "Select Pixel Bender file";
+  } else {
+    prompt = "Where is ";
+    prompt += seq->getFilename();
+    prompt += "?";
+  }
+  aeString chosen;
+  if (!ScriptUI::fileOpenDialog2(basic, prompt.c_str(), "pbk or pbg:*.pbk;*.pbg;", chosen) || chosen.empty() ||
+      !g->prepareGraph(in_data, chosen.c_str(), true))
+    return DoErrorDialog(in_data);
+
+  const aeString previous = seq->filepath;
+  seq->setFilepath(chosen.c_str());
+  if (!previous.empty()) {
+    for (PF_Handle h : g->sequenceHandles) {
+      SequenceData* other = SequenceData::live(g, h);
+      if (other && other->filepath == previous) {
+        other->setFilepath(chosen.c_str());
+        other->paramUIUpToDate = false;
+      }
+    }
+  }
+  seq->paramUIUpToDate = false;
+  if (firstChoice) seq->applyDefaults = true;
+  return PF_Err_NONE;
 }
