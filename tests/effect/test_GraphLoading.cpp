@@ -95,4 +95,24 @@ TEST_F(GraphLoading, AKernelThatFailsToCompileIsLoggedAndStillCached) {
   EXPECT_FALSE(infoLines().empty());  // the compile headline
 }
 
+TEST_F(GraphLoading, AGraphIsCachedWithItsLayers) {
+  reopen(kData + "TwoNodes.pbg");
+  pbGraph* g = cached(kData + "TwoNodes.pbg");
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->isValid());
+  ASSERT_EQ(g->parameters.size(), 1u);
+  EXPECT_EQ(g->parameters[0]->aeIndex, 44);
+  ASSERT_EQ(g->numImageNodes(), 2);
+  EXPECT_EQ(g->getImageNodeByIndex(0)->layerIndex, 0);
+  EXPECT_EQ(g->getImageNodeByIndex(1)->layerIndex, 1);
+}
+
+
+TEST_F(GraphLoading, AGraphWithoutOutputIsReportedAndNotCached) {
+  reopen(kData + "NoOutput.pbg");
+  EXPECT_EQ(cached(kData + "NoOutput.pbg"), nullptr);
+  EXPECT_EQ(infoLines(), (std::vector<std::vector<std::string>>{{"No output node.", "NoOutput", ""}}));
+}
+
+
 }  // namespace

@@ -94,8 +94,21 @@ TEST_F(MarkerSetup, LoadingShowsWhatHappened) {
   EXPECT_EQ(infoLines(), (Lines{{"Kernel has been loaded from file:", "Passthrough"}}));
   apply({utf16(kernel)});
   EXPECT_EQ(infoLines(), (Lines{{"Kernel has been loaded from memory", "Passthrough"}}));
+
+  const std::string graph = kData + "TwoNodes.pbg";
+  apply({utf16(graph)});
+  EXPECT_EQ(infoLines(), (Lines{{"Graph has been loaded from file:", "TwoNodes"}}));
+  apply({utf16(graph)});
+  EXPECT_EQ(infoLines(), (Lines{{"Graph has been loaded from memory", "TwoNodes"}}));
+
   apply({u"/nowhere/missing.pbk"});
   EXPECT_EQ(infoLines(), (Lines{{"Kernel file could not be opened:", "/nowhere/missing.pbk"}}));
+  apply({u"/nowhere/missing.pbg"});
+  EXPECT_EQ(infoLines(), Lines{});  // a graph that cannot be opened says nothing
+  apply({utf16(kData + "NotXml.pbg")});
+  EXPECT_EQ(infoLines(), (Lines{{"Graph file could not be read:", kData + "NotXml.pbg"}}));
+  apply({utf16(kData + "NoOutput.pbg")});
+  EXPECT_EQ(infoLines(), (Lines{{"No output node.", "NoOutput", ""}}));
 }
 
 }  // namespace
