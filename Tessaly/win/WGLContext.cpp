@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "WinDebugPrint.h"
+#include "aeTextOutput.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const char kClassPrefix[] = "AEGL_WindowDevice_";
 const char kTitlePrefix[] = "OpenGL_AE_";
 
 void reportFailure(const char* step) {
-  winDebugPrint("Error: %s failed (Windows error %lu)\n", step, static_cast<unsigned long>(GetLastError()));
+  _printf("Error: %s failed (Windows error %lu)\n", step, static_cast<unsigned long>(GetLastError()));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 
 #include "WGLContext.h"
-#include "WinDebugPrint.h"
+#include "aeTextOutput.h"
 
 WindowDevice::~WindowDevice() { DeleteWGL(window, device, context); }
 
@@ -12,23 +12,23 @@ void WindowDevice::create() { CreateWGL(window, device, context); }
 bool WindowDevice::initGLEW() {
   glReady = false;
   if (!context) {
-    winDebugPrint("Error: %s\n", "no OpenGL context");
+    _printf("Error: %s\n", "no OpenGL context");
     return false;
   }
   HDC previousDevice = wglGetCurrentDC();
   HGLRC previousContext = wglGetCurrentContext();
   if (!wglMakeCurrent(device, context)) {
-    winDebugPrint("Error: wglMakeCurrent failed (Windows error %lu)\n", static_cast<unsigned long>(GetLastError()));
+    _printf("Error: wglMakeCurrent failed (Windows error %lu)\n", static_cast<unsigned long>(GetLastError()));
     return false;
   }
   GLenum result = glewInit();
   if (result != GLEW_OK) {
-    winDebugPrint("Error: %s\n", reinterpret_cast<const char*>(glewGetErrorString(result)));
+    _printf("Error: %s\n", reinterpret_cast<const char*>(glewGetErrorString(result)));
   } else {
-    winDebugPrint("GLEW initialized\n");
+    _printf("GLEW initialized\n");
     // Shaders and frame buffer objects are what every render uses; without them the entry points stay null.
     if (!GLEW_VERSION_2_0 || !GLEW_EXT_framebuffer_object) {
-      winDebugPrint("Error: %s\n", "OpenGL 2.0 with frame buffer objects is not available");
+      _printf("Error: %s\n", "OpenGL 2.0 with frame buffer objects is not available");
     } else {
       glReady = true;
     }
