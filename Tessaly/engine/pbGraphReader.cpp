@@ -235,14 +235,33 @@ int GenerateGraphInfoFromPBGXml(const TiXmlDocument& document, pbGraphInfo& targ
   return 0;
 }
 
+// TinyXML steps over a UTF-8 lead byte by the length the byte announces, so a sequence cut short by the end of the
+// text, or by bytes that cannot continue it, carries the library past the terminator. Such lead bytes become "?"
+// before the library sees the text; well-formed UTF-8 is left as it is.
+std::string withCompleteUtf8(char const* xml) {
+  std::string s(xml);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    size_t k = 1;
+    while (k < n && i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80) ++k;
+    if (k < n)
+      s[i] = '?';
+    else
+      i += n - 1;
+  }
+  return s;
+}
+
 // Parses with white space kept as written: condensing would join the lines of a kernel or function written
 // without CDATA, and a "//" comment would then swallow the rest. The library's global setting is restored.
 int parseDocument(char const* xml, TiXmlEncoding encoding, pbGraphInfo& target) {
   if (!xml || elementDepth(xml) > kMaxElementDepth) return 1;
   const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
   TiXmlBase::SetCondenseWhiteSpace(false);
+  const std::string text = withCompleteUtf8(xml);
   TiXmlDocument document;
-  document.Parse(xml, nullptr, encoding);
+  document.Parse(text.c_str(), nullptr, encoding);
   TiXmlBase::SetCondenseWhiteSpace(condensed);
   if (document.Error()) return 1;
   return GenerateGraphInfoFromPBGXml(document, target);

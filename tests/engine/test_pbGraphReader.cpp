@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -365,6 +367,11 @@ TEST_F(GraphReader, MalformedGraphsFailCleanlyAndLeaveTheTargetAsItWas) {
       {"unclosed elements", deep},
       {"nesting beyond the limit", deepButClosed},
       {"mismatched end tag", "<graph><node></graph>"},
+      // The library would step over the end of the text by the length the last lead byte announces.
+      {"a name cut inside a UTF-8 sequence", "<graph name=\"g\"><node id=\"n\"/><inputImage\xF0\x9F"},
+      {"a fuzzer's find: a name cut inside a UTF-8 sequence",
+       readFile(TSY_SOURCE_DIR "/tests/engine/fuzz/pbg/cut-utf8-name.pbg")},
+      {"a lead byte without its continuation", "<graph><param\xE0ter name=\"p\"/><node id=\"n\"></graph>"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -373,7 +380,10 @@ TEST_F(GraphReader, MalformedGraphsFailCleanlyAndLeaveTheTargetAsItWas) {
     pbParameter kept;
     kept.setName("kept");
     g.parameters.push_back(kept);
-    EXPECT_EQ(GenerateGraphInfoFromMemory(r.xml.c_str(), g), 1);
+    // An allocation of exactly the text's size, so the sanitizer build sees any read past its end.
+    std::unique_ptr<char[]> exact(new char[r.xml.size() + 1]);
+    std::memcpy(exact.get(), r.xml.c_str(), r.xml.size() + 1);
+    EXPECT_EQ(GenerateGraphInfoFromMemory(exact.get(), g), 1);
     EXPECT_STREQ(g.name, "before");
     EXPECT_EQ(g.parameters.size(), 1u);
     EXPECT_TRUE(g.nodes.empty() && g.kernels.empty() && g.connections.empty());
@@ -404,6 +414,7 @@ TEST_F(GraphReader, WellFormedButOddGraphsStillRead) {
       {"kernel that is not a kernel", "<graph><kernel>not a kernel at all</kernel></graph>", 0, 1},
       {"nesting within the limit", nestedOk, 1, 0},
       {"quoted brackets in attributes", "<graph name=\"a>b\"><node id=\"<\"/></graph>", 1, 0},
+      {"Latin-1 and UTF-8 text in values", "<graph name=\"caf\xE9 \xE2\x82\xAC\"><node id=\"n\"/></graph>", 1, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
