@@ -380,7 +380,8 @@ TEST_F(GraphReader, MalformedGraphsFailCleanlyAndLeaveTheTargetAsItWas) {
     pbParameter kept;
     kept.setName("kept");
     g.parameters.push_back(kept);
-    // An allocation of exactly the text's size, so the sanitizer build sees any read past its end.
+    // An allocation of exactly the text's size, so the sanitizer build sees any read of ours past its end (TinyXML
+    // itself is not instrumented: the fuzz seed of the cut UTF-8 sequence guards its over-read).
     std::unique_ptr<char[]> exact(new char[r.xml.size() + 1]);
     std::memcpy(exact.get(), r.xml.c_str(), r.xml.size() + 1);
     EXPECT_EQ(GenerateGraphInfoFromMemory(exact.get(), g), 1);
