@@ -6,6 +6,14 @@ namespace tsyhost {
 
 PluginDriver::PluginDriver(SimHost& host, const std::string& pluginPath) : host_(host), library_(pluginPath) {}
 
+std::string PluginDriver::faultReport() const {
+  std::string r;
+  for (const std::string& f : faults_) r += f + "\n";
+  const std::string ledger = host_.ledgerReport();
+  if (!ledger.empty()) r += "host ledger out of balance:\n" + ledger + "\n";
+  return r;
+}
+
 PF_Err PluginDriver::run(PF_Cmd cmd, Instance* instance, PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
   if (!library_.loaded()) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   PF_InData in = host_.makeInData();

@@ -66,6 +66,8 @@ class PluginDriver {
   const PF_OutData& lastOut() const { return out_; }
   // What went wrong in the host's view, one line per fault, since the driver was made.
   const std::vector<std::string>& faults() const { return faults_; }
+  // Those faults and whatever of the host's ledgers is out of balance, one line each; empty when none.
+  std::string faultReport() const;
 
  private:
   SimHost& host_;

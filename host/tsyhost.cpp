@@ -18,15 +18,6 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// Every way the plug-in left the host worse off; empty when none.
-std::string hostFaults(SimHost& host, PluginDriver& driver) {
-  std::string r;
-  for (const std::string& f : driver.faults()) r += f + "\n";
-  const std::string ledger = host.ledgerReport();
-  if (!ledger.empty()) r += "host ledger out of balance:\n" + ledger + "\n";
-  return r;
-}
-
 // Loads the plug-in, runs global set-up, one instance's set-up, flatten, re-set-up and set-down, then global
 // set-down, and checks that every host ledger balances.
 int selfCheck(const std::string& path) {
@@ -41,7 +32,7 @@ int selfCheck(const std::string& path) {
     std::printf("command %d: result %d\n", static_cast<int>(cmd), static_cast<int>(err));
     if (err) return 1;
   }
-  const std::string faults = hostFaults(host, driver);
+  const std::string faults = driver.faultReport();
   if (!faults.empty()) return fail(faults);
   std::printf("self-check passed: %s\n", path.c_str());
   return 0;
@@ -116,7 +107,7 @@ int run(const TsyhostOptions& o) {
     std::printf("wrote %s\n", path.c_str());
   }
   session.finish();
-  const std::string faults = hostFaults(host, driver);
+  const std::string faults = driver.faultReport();
   if (!faults.empty()) return fail(faults);
   return 0;
 }

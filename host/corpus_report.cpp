@@ -1,0 +1,277 @@
+// The corpus report: every kernel file of a folder applied through the plug-in in the simulated host, rendered once
+// at 8 bits per channel with its default parameters on the test picture, one line per file with the furthest stage
+// it reached and the first error the plug-in reported, then the count per stage. Pinned counts (--at-least) make
+// the run fail when fewer kernels get as far as before.
+//
+// Every stage is read from what the plug-in did and told the host, never from the engine directly:
+//   parsed      the plug-in loaded the file and named the kernel on the Info panel ("Kernel has been loaded from
+//               file:" with the kernel's name); a file it could not read or a kernel it refused never gets there.
+//   translated  the plug-in says nothing of its translation: it turns every kernel it loaded into shaders and hands
+//               them to the driver, and a translation it got wrong shows only as a shader that fails to compile.
+//               So this stage is counted with parsed; it is listed so the line reads like the pipeline.
+//   linked      no "failed to compile" or "failed to link" notice reached the Info panel.
+//   rendered    smart pre-render and smart render returned no error.
+//   visible     some output pixel has alpha above 0.
+// The first error is the first notice the plug-in put on the Info panel, followed by the first error line of the
+// shader log that it exports from About, or the render's error code, or a fault the host saw in the plug-in's
+// handling of suites, handles, OpenGL contexts or its ledgers.
+//
+// Each kernel runs in a child process with a host, a plug-in load and a session of its own (global set-up to
+// global set-down), so a kernel that crashes or hangs the plug-in costs only its own line.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EffectSession.h"
+#include "PluginDriver.h"
+#include "SimHost.h"
+#include "TestPattern.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tsyhost;
+
+const char* const kStages[] = {"-", "parsed", "translated", "linked", "rendered", "visible"};
+constexpr int kStageCount = 6;
+// A kernel that has not finished by then is reported as hung (llvmpipe runs a frame on the CPU, sanitizers slow it).
+constexpr unsigned kSecondsPerKernel = 120;
+// What the report exits with when there is no folder to read, so CTest can skip.
+constexpr int kExitSkip = 77;
+
+struct Outcome {
+  int stage = 0;
+  std::string error;
+};
+
+// Lines joined with "; ", each without its surrounding spaces, the empty ones left out.
+std::string oneLine(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, r;
+  while (std::getline(in, line)) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    r += (r.empty() ? "" : "; ") + line.substr(first, line.find_last_not_of(' ') + 1 - first);
+  }
+  return r;
+}
+
+// The first line of the exported shader log that says what went wrong; the log holds, per failed stage, the
+// shader's name and tag ("name(f)") and the driver's info log.
+std::string firstLogError(const std::string& log) {
+  std::istringstream in(log);
+  std::string line, fallback;
+  while (std::getline(in, line)) {
+    const bool tag = line.size() >= 3 && line[line.size() - 3] == '(' && line.back() == ')';
+    if (tag || line.empty()) continue;
+    if (line.find("error") != std::string::npos) return line;
+    if (fallback.empty()) fallback = line;
+  }
+  return fallback;
+}
+
+// The shader log the plug-in keeps for the user, exported the way the user does: About, yes to the export, a
+// folder. Empty when the plug-in had none to export.
+std::string exportedLog(SimHost& host, PluginDriver& driver) {
+  char folder[] = "/tmp/tsy-corpus-XXXXXX";
+  if (!mkdtemp(folder)) return "";
+  host.scripts().confirmAnswers.push_back(true);
+  host.scripts().selectDialogAnswers.push_back(std::string(folder));
+  driver.about();
+  const fs::path file = fs::path(folder) / "Tessaly_error_log.txt";
+  std::ifstream in(file);
+  // The export starts with the platform and the driver's vendor, version and GLSL version.
+  std::string header;
+  for (int i = 0; i < 4 && std::getline(in, header);) ++i;
+  std::ostringstream rest;
+  rest << in.rdbuf();
+  const std::string text = rest.str();
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return text;
+}
+
+Outcome runKernel(const fs::path& file, const Image& picture) {
+  Outcome o;
+  SimHost host;
+  PluginDriver driver(host);
+  if (!driver.loaded()) {
+    o.error = "cannot load the plug-in: " + driver.loadError();
+    return o;
+  }
+  {
+    EffectSession session(host, driver, Depth::Bits8);
+    std::string error;
+    const bool started = session.start(file.string(), EffectSession::Choose::ByMarker, picture, error);
+    std::string kernelName, notice;
+    for (const InfoPanel::Draw& d : host.infoPanel().draws()) {
+      const std::string first = d.lines.empty() || !d.lines[0] ? "" : *d.lines[0];
+      if (first == "Kernel has been loaded from file:" && d.lines.size() > 1 && d.lines[1])
+        kernelName = *d.lines[1];
+      else if (notice.empty() && first.rfind("!!!", 0) == 0)
+        notice = oneLine(first.substr(3));
+    }
+    if (started && !kernelName.empty()) o.stage = notice.empty() ? 3 : 2;
+    o.error = started ? notice : oneLine(error);
+    const std::string logError = firstLogError(exportedLog(host, driver));
+    if (!logError.empty()) o.error += (o.error.empty() ? "" : ": ") + logError;
+    if (started) {
+      Image out;
+      if (!session.render(0, out, error)) {
+        if (o.error.empty()) o.error = error;
+      } else if (o.stage == 3) {
+        o.stage = 4;
+        for (size_t i = 3; i < out.rgba.size() && o.stage == 4; i += 4)
+          if (out.rgba[i] > 0) o.stage = 5;
+        if (o.stage == 4) o.error = "(the output is transparent everywhere)";
+      }
+    }
+  }
+  const std::string faults = driver.faultReport();
+  if (!faults.empty()) o.error = "host fault: " + oneLine(faults) + (o.error.empty() ? "" : "; " + o.error);
+  return o;
+}
+
+// Runs one kernel in a child; a crash, a hang or an exit with an error (a sanitizer's report) becomes its error.
+Outcome runIsolated(const fs::path& file, const Image& picture) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {0, "cannot make a pipe"};
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return {0, "cannot start a process"};
+  if (child == 0) {
+    close(pipeEnds[0]);
+    alarm(kSecondsPerKernel);
+    const Outcome o = runKernel(file, picture);
+    const std::string message = std::to_string(o.stage) + "\n" + o.error;
+    ssize_t ignored = write(pipeEnds[1], message.data(), message.size());
+    (void)ignored;
+    close(pipeEnds[1]);
+    std::exit(0);  // through exit, so a leak checker runs
+  }
+  close(pipeEnds[1]);
+  std::string message;
+  char buf[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  Outcome o;
+  const size_t newline = message.find('\n');
+  if (newline != std::string::npos) {
+    o.stage = std::atoi(message.substr(0, newline).c_str());
+    o.error = message.substr(newline + 1);
+  }
+  std::string ending;
+  if (WIFSIGNALED(status))
+    ending = WTERMSIG(status) == SIGALRM ? "no result within " + std::to_string(kSecondsPerKernel) + " s"
+                                         : std::string("crashed: ") + strsignal(WTERMSIG(status));
+  else if (WEXITSTATUS(status) != 0)
+    ending = "exited with code " + std::to_string(WEXITSTATUS(status));
+  if (!ending.empty()) o.error = ending + (o.error.empty() ? "" : "; " + o.error);
+  return o;
+}
+
+int stageIndex(const std::string& name) {
+  for (int i = 1; i < kStageCount; ++i)
+    if (name == kStages[i]) return i;
+  return -1;
+}
+
+// "linked=70,visible=60" into minimum counts per stage; false on anything else.
+bool parsePins(const std::string& text, std::map<int, int>& pins) {
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    const size_t eq = item.find('=');
+    const int stage = eq == std::string::npos ? -1 : stageIndex(item.substr(0, eq));
+    char* end = nullptr;
+    const long n = stage < 0 ? -1 : std::strtol(item.c_str() + eq + 1, &end, 10);
+    if (stage < 0 || n < 0 || end == item.c_str() + eq + 1 || *end) return false;
+    pins[stage] = static_cast<int>(n);
+  }
+  return !pins.empty();
+}
+
+int usage(const char* message) {
+  std::fprintf(stderr,
+               "corpus_report: %s\nusage: corpus_report [FOLDER] [--at-least STAGE=N,...]\n"
+               "  FOLDER     the kernels to render (default: the shared corpus beside the repository)\n"
+               "  --at-least fail when fewer kernels reach a stage (parsed, translated, linked, rendered, visible)\n",
+               message);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path folder = fs::path(TSY_SOURCE_DIR) / ".." / "shared" / "corpus" / "pbk";
+  std::map<int, int> pins;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--at-least") {
+      if (i + 1 >= argc || !parsePins(argv[++i], pins)) return usage("bad --at-least (expected STAGE=N,...)");
+    } else if (!a.empty() && a[0] != '-') {
+      folder = a;
+    } else {
+      return usage(("unknown option " + a).c_str());
+    }
+  }
+  if (!fs::is_directory(folder)) {
+    std::printf("corpus_report: no kernel folder at %s; skipped\n", folder.c_str());
+    return kExitSkip;
+  }
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".pbk") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+
+  // The plug-in prints failing shaders on its standard output; the report keeps that stream to itself (the same
+  // text is in the exported log).
+  FILE* report = fdopen(dup(STDOUT_FILENO), "w");
+  const int null = open("/dev/null", O_WRONLY);
+  if (!report || null < 0 || dup2(null, STDOUT_FILENO) < 0) {
+    std::fprintf(stderr, "corpus_report: cannot set up its output\n");
+    return 1;
+  }
+  close(null);
+
+  const Image picture = makeTestPattern(256, 192);
+  int reached[kStageCount] = {};
+  for (const fs::path& file : files) {
+    const Outcome o = runIsolated(file, picture);
+    for (int s = 1; s <= o.stage && s < kStageCount; ++s) ++reached[s];
+    std::fprintf(report, "%-36s %-10s %s\n", file.filename().c_str(), kStages[std::clamp(o.stage, 0, kStageCount - 1)],
+                 o.error.c_str());
+    std::fflush(report);
+  }
+  std::fprintf(report, "%zu files:", files.size());
+  for (int s = 1; s < kStageCount; ++s) std::fprintf(report, "%s %d %s", s > 1 ? "," : "", reached[s], kStages[s]);
+  std::fprintf(report, "\n");
+
+  int status = 0;
+  for (const auto& pin : pins) {
+    if (reached[pin.first] < pin.second) {
+      std::fprintf(report, "corpus_report: %d kernels reached '%s', fewer than the pinned %d\n", reached[pin.first],
+                   kStages[pin.first], pin.second);
+      status = 1;
+    } else if (reached[pin.first] > pin.second) {
+      std::fprintf(report, "more kernels reached '%s' than pinned: raise its pin to %d\n", kStages[pin.first],
+                   reached[pin.first]);
+    }
+  }
+  std::fclose(report);
+  return status;
+}
