@@ -230,7 +230,19 @@ bool EffectSession::setParameter(const std::string& name, const std::string& tex
 }
 
 bool EffectSession::render(int frame, Image& out, std::string& error) {
-  PF_EffectWorld* input = worldOf(layer_ ? layer_->source : nullptr);
+  PF_EffectWorld* input = inputWorld();
+  if (!input) {
+    error = "no input layer";
+    return false;
+  }
+  PF_EffectWorld* output = host_.worlds().create(input->width, input->height, depth_);
+  if (!renderInto(frame, *output, error)) return false;
+  out = imageFromWorld(*output, depth_);
+  return true;
+}
+
+bool EffectSession::renderInto(int frame, PF_EffectWorld& output, std::string& error) {
+  PF_EffectWorld* input = inputWorld();
   if (!input) {
     error = "no input layer";
     return false;
@@ -238,13 +250,11 @@ bool EffectSession::render(int frame, Image& out, std::string& error) {
   PluginDriver::Frame f = driver_.frame();
   f.time = frame;
   driver_.setFrame(f);
-  PF_EffectWorld* output = host_.worlds().create(input->width, input->height, depth_);
-  SmartRenderCall call(input, output);
+  SmartRenderCall call(input, &output);
   if (PF_Err err = driver_.smartRender(instance_, call)) {
     error = "frame " + std::to_string(frame) + ": the render failed with code " + std::to_string(err);
     return false;
   }
-  out = imageFromWorld(*output, depth_);
   return true;
 }
 

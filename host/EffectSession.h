@@ -42,6 +42,9 @@ class EffectSession {
   bool setParameter(const std::string& name, const std::string& value, std::string& error);
   // Renders frame `frame` (30 per second) into a new output world; false with a message when the plug-in refused.
   bool render(int frame, Image& out, std::string& error);
+  // The same into a world the caller made (of the input's size and the session's depth), so repeated frames
+  // need no new buffers.
+  bool renderInto(int frame, PF_EffectWorld& output, std::string& error);
   // Sequence set-down, global set-down.
   void finish();
 
@@ -53,6 +56,9 @@ class EffectSession {
   PluginDriver::Instance& instance() { return instance_; }
   Effect* effect() { return effect_; }
   PF_EffectWorld* worldOf(const Item* item) const;
+  // The layer the effect sits on, and its pixels.
+  Layer* layer() const { return layer_; }
+  PF_EffectWorld* inputWorld() const { return worldOf(layer_ ? layer_->source : nullptr); }
 
  private:
   PF_Err updateParamsUI();

@@ -1,0 +1,47 @@
+#include "PluginFrame.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "TestPattern.h"
+
+namespace bench {
+
+PluginFrame::PluginFrame(const std::string& file, int width, int height, tsyhost::Depth depth)
+    : driver_(host_), session_(host_, driver_, depth) {
+  if (!driver_.loaded()) {
+    error_ = "cannot load the plug-in: " + driver_.loadError();
+    return;
+  }
+  if (!session_.start(file, tsyhost::EffectSession::Choose::ByMarker, tsyhost::makeTestPattern(width, height), error_))
+    return;
+  output_ = host_.worlds().create(width, height, depth);
+}
+
+PluginFrame::~PluginFrame() { session_.finish(); }
+
+bool PluginFrame::render() { return error_.empty() && session_.renderInto(0, *output_, error_); }
+
+size_t residentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  unsigned long pages = 0, resident = 0;
+  const int read = std::fscanf(f, "%lu %lu", &pages, &resident);
+  std::fclose(f);
+  return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+bool samePixels(const PF_EffectWorld& a, const PF_EffectWorld& b, tsyhost::Depth depth) {
+  if (a.width != b.width || a.height != b.height) return false;
+  const size_t rowBytes = static_cast<size_t>(a.width) * 4 * tsyhost::channelBytes(depth);
+  for (A_long y = 0; y < a.height; ++y) {
+    const char* ra = reinterpret_cast<const char*>(a.data) + static_cast<size_t>(y) * a.rowbytes;
+    const char* rb = reinterpret_cast<const char*>(b.data) + static_cast<size_t>(y) * b.rowbytes;
+    if (std::memcmp(ra, rb, rowBytes) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace bench

@@ -1,0 +1,90 @@
+// Frames through the real plug-in in the simulated host against the hand-written baseline on the same frame:
+// a one-node kernel (examples/twirl.pbk) and a three-node graph at 1920x1080 and 8, 16 and 32 bits, then frame
+// time against render size (twirl, 8 bits, 512 to 4096 square) and against graph length (1 to 16 nodes, 8 bits).
+// Every baseline checks that it rendered the plug-in's pixels; the plug-in's runs also count the resident memory
+// the process gained per frame. One frame of the plug-in is smart pre-render,
+// smart render (parameter values written, the graph rendered, the output read back into the host's buffer) and
+// the end of the frame, which releases the render-size textures.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BaselineStages.h"
+#include "BenchFiles.h"
+#include "GLBaseline.h"
+#include "PluginFrame.h"
+#include "RatioReporter.h"
+
+namespace {
+
+using bench::GLBaseline;
+using bench::PluginFrame;
+using tsyhost::Depth;
+
+struct Case {
+  std::string name;  // what follows "plugin/" and "baseline/"
+  std::string file;
+  int width, height;
+  Depth depth;
+  std::function<std::vector<GLBaseline::Stage>(tsyhost::SimHost&)> stages;
+};
+
+void pluginFrames(benchmark::State& state, const Case& c) {
+  PluginFrame frame(c.file, c.width, c.height, c.depth);
+  // The first frame also pays for the plug-in's first use of its context; the benchmark times later ones.
+  if (!frame.render()) return state.SkipWithError(frame.error().c_str());
+  const double before = static_cast<double>(bench::residentBytes());
+  for (auto _ : state)
+    if (!frame.render()) return state.SkipWithError(frame.error().c_str());
+  state.SetItemsProcessed(state.iterations() * c.width * c.height);
+  // Memory the process keeps per frame rendered; the driver's allocator may keep what the frame released.
+  state.counters["MB/frame"] =
+      (static_cast<double>(bench::residentBytes()) - before) / (1 << 20) / static_cast<double>(state.iterations());
+}
+
+void baselineFrames(benchmark::State& state, const Case& c) {
+  PluginFrame frame(c.file, c.width, c.height, c.depth);
+  if (!frame.error().empty()) return state.SkipWithError(frame.error().c_str());
+  PF_EffectWorld& out = *frame.host().worlds().create(c.width, c.height, c.depth);
+  GLBaseline baseline(c.stages(frame.host()), c.width, c.height, static_cast<uint32_t>(tsyhost::channelBytes(c.depth)));
+  if (!baseline.error().empty()) return state.SkipWithError(baseline.error().c_str());
+  baseline.render(frame.input(), out);
+  for (auto _ : state) baseline.render(frame.input(), out);
+  state.SetItemsProcessed(state.iterations() * c.width * c.height);
+  // A baseline that renders other pixels would compare nothing.
+  if (!frame.render()) return state.SkipWithError(frame.error().c_str());
+  if (!bench::samePixels(out, frame.output(), c.depth)) state.SkipWithError("the baseline's pixels differ");
+}
+
+std::string bitsName(Depth d) { return std::to_string(static_cast<int>(d)) + "bit"; }
+
+void add(const Case& c) {
+  for (auto [prefix, run] : {std::pair{"plugin/", &pluginFrames}, std::pair{"baseline/", &baselineFrames}})
+    benchmark::RegisterBenchmark((prefix + c.name).c_str(), run, c)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+void registerCases() {
+  const std::string twirl = bench::exampleFile("twirl.pbk");
+  for (Depth d : {Depth::Bits8, Depth::Bits16, Depth::Float32}) {
+    add({"twirl/1920x1080/" + bitsName(d), twirl, 1920, 1080, d, [](tsyhost::SimHost& h) { return bench::twirlStages(h, 1920, 1080); }});
+    add({"chain3/1920x1080/" + bitsName(d), bench::chainGraphFile(3), 1920, 1080, d,
+         [](tsyhost::SimHost& h) { return bench::chainStages(h, 3); }});
+  }
+  for (int size : {512, 1024, 2048, 4096})
+    add({"size/" + std::to_string(size), twirl, size, size, Depth::Bits8,
+         [size](tsyhost::SimHost& h) { return bench::twirlStages(h, size, size); }});
+  for (int nodes : {1, 2, 4, 8, 16})
+    add({"nodes/" + std::to_string(nodes), bench::chainGraphFile(nodes), 1920, 1080, Depth::Bits8,
+         [nodes](tsyhost::SimHost& h) { return bench::chainStages(h, nodes); }});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerCases();
+  return bench::runWithMedians(argc, argv);
+}

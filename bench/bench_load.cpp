@@ -1,0 +1,144 @@
+// Loading a file: the engine's part (parse and translate) against the driver's part (compile and link the
+// translated shaders), then through the plug-in in the simulated host a new instance on a file it has not loaded
+// (read, parse, translate, compile, link, slot assignment) and on a file it has cached. Mesa's shader cache is
+// off so that every compile is a real one.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AEGL_CGL.h"
+#include "BenchFiles.h"
+#include "EngineCall.h"
+#include "GLHeaders.h"
+#include "PBKParser.h"
+#include "PluginFrame.h"
+#include "RatioReporter.h"
+#include "pb2glsl.h"
+#include "pbGraph.h"
+#include "pbGraphInfo.h"
+#include "pbGraphReader.h"
+
+namespace {
+
+using bench::PluginFrame;
+
+bool isGraph(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".pbg") == 0; }
+
+struct Shaders {
+  std::string vertex, fragment;
+};
+
+// What the plug-in does with a file's text before OpenGL sees it: every kernel parsed and translated.
+std::vector<Shaders> translate(const std::string& text, bool graph) {
+  std::vector<Shaders> out;
+  aeString vertex, fragment;
+  if (graph) {
+    pbGraphInfo info;
+    GenerateGraphInfoFromMemory(text.c_str(), info);
+    for (int j = 0; j < static_cast<int>(info.nodes.size()); ++j) {
+      pbgNode2glsl(info, j, vertex, fragment, pbGraph::eSwizzleARGB);
+      out.push_back({vertex.c_str(), fragment.c_str()});
+    }
+  } else {
+    pbKernelInfo kernel;
+    PBKParser(aeString(text.data(), text.size()), kernel).parse();
+    pbk2glsl(kernel, vertex, fragment, pbGraph::eSwizzleARGB);
+    out.push_back({vertex.c_str(), fragment.c_str()});
+  }
+  return out;
+}
+
+void parseAndTranslate(benchmark::State& state, const std::string& path) {
+  tsyhost::SimHost host;
+  bench::EngineCall engine(host);
+  const std::string text = bench::readText(path);
+  for (auto _ : state) benchmark::DoNotOptimize(translate(text, isGraph(path)));
+}
+
+void compileAndLink(benchmark::State& state, const std::string& path) {
+  std::vector<Shaders> shaders;
+  {
+    tsyhost::SimHost host;
+    bench::EngineCall engine(host);
+    shaders = translate(bench::readText(path), isGraph(path));
+  }
+  _CGLContextObject* context = nullptr;
+  CreateCGL(&context);
+  if (!context) return state.SkipWithError("no OpenGL context");
+  {
+    SetCGLContext use(context);
+    for (auto _ : state) {
+      for (const Shaders& s : shaders) {
+        GLuint program = glCreateProgram();
+        for (auto [kind, text] : {std::pair{GL_VERTEX_SHADER, &s.vertex}, std::pair{GL_FRAGMENT_SHADER, &s.fragment}}) {
+          GLuint shader = glCreateShader(kind);
+          char const* src = text->c_str();
+          glShaderSource(shader, 1, &src, nullptr);
+          glCompileShader(shader);
+          glAttachShader(program, shader);
+          glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        glDeleteProgram(program);
+        if (!ok) return state.SkipWithError("a program did not link");
+      }
+    }
+  }
+  DeleteCGL(context);
+}
+
+// Another instance of the effect on the layer, its file named by the layer's marker: sequence set-up and
+// set-down, as when the user applies the effect again.
+PF_Err applyAgain(PluginFrame& frame, const std::string& path) {
+  std::u16string marker(path.begin(), path.end());
+  frame.host().project().addMarker(*frame.session().layer(), 0, marker);
+  tsyhost::PluginDriver::Instance instance;
+  instance.effectRef = frame.session().instance().effectRef;
+  PF_Err err = frame.driver().sequenceSetup(instance);
+  if (!err) err = frame.driver().sequenceSetdown(instance);
+  return err;
+}
+
+void firstLoad(benchmark::State& state, const std::string& path) {
+  PluginFrame frame(path, 256, 256, tsyhost::Depth::Bits8);
+  if (!frame.error().empty()) return state.SkipWithError(frame.error().c_str());
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string copy = bench::freshCopy(path);
+    state.ResumeTiming();
+    if (applyAgain(frame, copy)) return state.SkipWithError("sequence set-up failed");
+  }
+}
+
+void cacheHit(benchmark::State& state, const std::string& path) {
+  PluginFrame frame(path, 256, 256, tsyhost::Depth::Bits8);
+  if (!frame.error().empty()) return state.SkipWithError(frame.error().c_str());
+  for (auto _ : state)
+    if (applyAgain(frame, path)) return state.SkipWithError("sequence set-up failed");
+}
+
+void registerCases() {
+  std::vector<std::string> files;
+  for (const char* name : {"twirl.pbk", "color-matrix.pbk", "box-blur.pbk", "levels.pbk", "blend-blur.pbg"})
+    files.push_back(bench::exampleFile(name));
+  files.push_back(bench::chainGraphFile(8));
+  for (const std::string& path : files) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    benchmark::RegisterBenchmark(("translate/" + name).c_str(), parseAndTranslate, path)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("compile/" + name).c_str(), compileAndLink, path)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("firstload/" + name).c_str(), firstLoad, path)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("cachehit/" + name).c_str(), cacheHit, path)->Unit(benchmark::kMicrosecond);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  registerCases();
+  return bench::runWithMedians(argc, argv);
+}
