@@ -1,5 +1,7 @@
 #include "SuiteRegistry.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -88,8 +90,20 @@ SPErr SuiteRegistry::release(const char* name, int32_t version) {
     return kSPSuiteNotFoundError;
   }
   ++it->second.released;
-  releaseLog_.push_back(std::string(name) + " v" + std::to_string(version));
+  Release& r = releases_[releaseCount_++ % kReleaseLogSize];
+  std::snprintf(r.name, sizeof r.name, "%s", name);
+  r.version = version;
   return kSPNoError;
+}
+
+std::vector<std::string> SuiteRegistry::releaseLog() const {
+  std::vector<std::string> log;
+  const size_t kept = std::min(releaseCount_, kReleaseLogSize);
+  for (size_t i = releaseCount_ - kept; i < releaseCount_; ++i) {
+    const Release& r = releases_[i % kReleaseLogSize];
+    log.push_back(std::string(r.name) + " v" + std::to_string(r.version));
+  }
+  return log;
 }
 
 std::string SuiteRegistry::imbalanceReport() const {

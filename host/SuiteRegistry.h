@@ -1,6 +1,7 @@
 // The host's basic suite: a registry of function tables keyed by (name, version) that counts every acquisition and
 // release, and can withhold a suite or refuse its nth acquisition.
 #pragma once
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,8 +27,10 @@ class SuiteRegistry {
 
   int acquired(const std::string& name, int version) const;
   int released(const std::string& name, int version) const;
-  // Every successful release in order, as "name vN".
-  const std::vector<std::string>& releaseLog() const { return releaseLog_; }
+  // The most recent successful releases in order (at most kReleaseLogSize), as "name vN". They are kept in a fixed
+  // ring that allocates nothing, so the record neither grows nor shapes the heap of a host that renders for hours.
+  static constexpr size_t kReleaseLogSize = 256;
+  std::vector<std::string> releaseLog() const;
   // Suites acquired more often than released; empty when balanced.
   std::string imbalanceReport() const;
 
@@ -48,7 +51,12 @@ class SuiteRegistry {
 
   std::map<Key, Entry> entries_;
   int unknownReleases_ = 0;
-  std::vector<std::string> releaseLog_;
+  struct Release {
+    char name[64];
+    int32_t version;
+  };
+  std::array<Release, kReleaseLogSize> releases_{};
+  size_t releaseCount_ = 0;
   SPBasicSuite basic_;
   SuiteRegistry* previous_;
   static SuiteRegistry* active_;

@@ -22,6 +22,27 @@ TEST(SuiteRegistry, BasicSuiteCountsAcquireAndRelease) {
   EXPECT_NE(host.ledgerReport(), "") << "a release without an acquisition is recorded";
 }
 
+// A host that renders for hours must not keep a record of every frame's suite calls.
+TEST(SuiteRegistry, ReleaseLogKeepsOnlyTheNewestReleases) {
+  tsyhost::SimHost host;
+  host.suites().add("Some Suite", 3, &kTable);
+  host.suites().add("Last Suite", 1, &kTable);
+  SPBasicSuite* basic = host.suites().basic();
+  const void* s = nullptr;
+  const size_t limit = tsyhost::SuiteRegistry::kReleaseLogSize;
+  for (size_t i = 0; i < 3 * limit; ++i) {
+    basic->AcquireSuite("Some Suite", 3, &s);
+    basic->ReleaseSuite("Some Suite", 3);
+  }
+  basic->AcquireSuite("Last Suite", 1, &s);
+  basic->ReleaseSuite("Last Suite", 1);
+  const auto& log = host.suites().releaseLog();
+  ASSERT_EQ(log.size(), limit);
+  EXPECT_EQ(log.back(), "Last Suite v1");
+  EXPECT_EQ(log.front(), "Some Suite v3");
+  EXPECT_EQ(host.suites().released("Some Suite", 3), static_cast<int>(3 * limit)) << "the counts stay exact";
+}
+
 TEST(SimHost, InDataReachesTheHandleCallbacksOfTheActiveHost) {
   tsyhost::SimHost host;
   PF_InData in = host.makeInData();
