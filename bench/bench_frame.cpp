@@ -2,9 +2,9 @@
 // a one-node kernel (examples/twirl.pbk) and a three-node graph at 1920x1080 and 8, 16 and 32 bits, then frame
 // time against render size (twirl, 8 bits, 512 to 4096 square) and against graph length (1 to 16 nodes, 8 bits).
 // Every baseline checks that it rendered the plug-in's pixels; the plug-in's runs also count the resident memory
-// the process gained per frame. One frame of the plug-in is smart pre-render,
-// smart render (parameter values written, the graph rendered, the output read back into the host's buffer) and
-// the end of the frame, which releases the render-size textures.
+// the process gained per frame. One frame of the plug-in is smart pre-render, smart render (parameter values
+// written, the graph rendered, the output read back into the host's buffer) and the end of the frame, which
+// releases the render-size textures.
 #include <benchmark/benchmark.h>
 
 #include <functional>
