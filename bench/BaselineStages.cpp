@@ -16,28 +16,38 @@ std::string str(const aeString& s) { return std::string(s.c_str(), s.size()); }
 
 }  // namespace
 
+std::vector<Shaders> translateText(const std::string& text, bool graph) {
+  std::vector<Shaders> out;
+  aeString vertex, fragment;
+  if (graph) {
+    pbGraphInfo info;
+    GenerateGraphInfoFromMemory(text.c_str(), info);
+    for (int j = 0; j < static_cast<int>(info.nodes.size()); ++j) {
+      pbgNode2glsl(info, j, vertex, fragment, pbGraph::eSwizzleARGB);
+      out.push_back({str(vertex), str(fragment)});
+    }
+  } else {
+    pbKernelInfo kernel;
+    PBKParser(aeString(text.data(), text.size()), kernel).parse();
+    pbk2glsl(kernel, vertex, fragment, pbGraph::eSwizzleARGB);
+    out.push_back({str(vertex), str(fragment)});
+  }
+  return out;
+}
+
 std::vector<GLBaseline::Stage> twirlStages(tsyhost::SimHost& host, int width, int height) {
   EngineCall engine(host);
-  const std::string text = readText(exampleFile("twirl.pbk"));
-  pbKernelInfo kernel;
-  PBKParser(aeString(text.data(), text.size()), kernel).parse();
-  aeString vertex, fragment;
-  pbk2glsl(kernel, vertex, fragment, pbGraph::eSwizzleARGB);
-  GLBaseline::Stage stage{str(vertex), str(fragment), "src", {}};
+  const Shaders s = translateText(readText(exampleFile("twirl.pbk")), false).at(0);
+  GLBaseline::Stage stage{s.vertex, s.fragment, "src", {}};
   stage.uniforms = {{"center", {width * 0.5f, height * 0.5f}}, {"angle", {120.0f}}, {"radius", {90.0f}}};
   return {stage};
 }
 
 std::vector<GLBaseline::Stage> chainStages(tsyhost::SimHost& host, int nodes) {
   EngineCall engine(host);
-  pbGraphInfo info;
-  GenerateGraphInfoFromMemory(readText(chainGraphFile(nodes)).c_str(), info);
   std::vector<GLBaseline::Stage> stages;
-  for (int j = 0; j < static_cast<int>(info.nodes.size()); ++j) {
-    aeString vertex, fragment;
-    pbgNode2glsl(info, j, vertex, fragment, pbGraph::eSwizzleARGB);
-    stages.push_back({str(vertex), str(fragment), kChainInput, {{str(pbGraphUniformName("gain")), {kChainGain}}}});
-  }
+  for (const Shaders& s : translateText(readText(chainGraphFile(nodes)), true))
+    stages.push_back({s.vertex, s.fragment, kChainInput, {{str(pbGraphUniformName("gain")), {kChainGain}}}});
   return stages;
 }
 

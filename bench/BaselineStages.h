@@ -2,12 +2,21 @@
 // plug-in loads, and the uniform values the plug-in writes for the file's default parameters. The engine's
 // strings live in the host's memory.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "GLBaseline.h"
 #include "SimHost.h"
 
 namespace bench {
+
+struct Shaders {
+  std::string vertex, fragment;
+};
+
+// What the plug-in does with a file's text before OpenGL sees it: every kernel parsed and translated (one pair for
+// a kernel file, one per node for a graph). Needs host memory current.
+std::vector<Shaders> translateText(const std::string& text, bool graph);
 
 // examples/twirl.pbk at that layer size: its centre defaults to the middle of the layer.
 std::vector<GLBaseline::Stage> twirlStages(tsyhost::SimHost& host, int width, int height);

@@ -9,30 +9,17 @@ namespace bench {
 
 namespace {
 
-GLuint compile(GLenum kind, const std::string& text, std::string& error) {
+// Compiles one stage and attaches it; the shader object lives on inside the program.
+bool attachStage(GLuint program, GLenum kind, const std::string& text) {
   GLuint s = glCreateShader(kind);
   char const* src = text.c_str();
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
   GLint ok = GL_FALSE;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) error = "a baseline shader did not compile";
-  return s;
-}
-
-GLuint link(const GLBaseline::Stage& stage, std::string& error) {
-  GLuint program = glCreateProgram();
-  GLuint vs = compile(GL_VERTEX_SHADER, stage.vertex, error);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, stage.fragment, error);
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) error = "a baseline program did not link";
-  return program;
+  glAttachShader(program, s);
+  glDeleteShader(s);
+  return ok == GL_TRUE;
 }
 
 // With the graph's sampling state, so that both read the same texels; storage made once, at the frame's size.
@@ -59,6 +46,21 @@ GLint rowLength(const PF_EffectWorld& w, uint32_t channelSize) {
 
 }  // namespace
 
+bool linkProgram(const std::string& vertex, const std::string& fragment, unsigned& program) {
+  program = glCreateProgram();
+  const bool compiled = attachStage(program, GL_VERTEX_SHADER, vertex) &&
+                        attachStage(program, GL_FRAGMENT_SHADER, fragment);
+  GLint ok = GL_FALSE;
+  if (compiled) {
+    glLinkProgram(program);
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  }
+  if (ok == GL_TRUE) return true;
+  glDeleteProgram(program);
+  program = 0;
+  return false;
+}
+
 GLBaseline::GLBaseline(const std::vector<Stage>& stages, int width, int height, uint32_t channelSize)
     : width_(width), height_(height), channelSize_(channelSize) {
   CreateCGL(&context_);
@@ -77,7 +79,8 @@ GLBaseline::GLBaseline(const std::vector<Stage>& stages, int width, int height, 
   }
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   for (const Stage& stage : stages) {
-    GLuint program = link(stage, error_);
+    GLuint program = 0;
+    if (!linkProgram(stage.vertex, stage.fragment, program)) error_ = "a baseline program did not compile or link";
     programs_.push_back(program);
     glUseProgram(program);
     glUniform2f(glGetUniformLocation(program, "tsyk_compSize"), static_cast<float>(width), static_cast<float>(height));

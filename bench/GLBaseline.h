@@ -13,6 +13,10 @@ struct _CGLContextObject;
 
 namespace bench {
 
+// Compiles and links one shader pair on the current context; false (and the program deleted) when a stage does
+// not compile or the pair does not link.
+bool linkProgram(const std::string& vertex, const std::string& fragment, unsigned& program);
+
 class GLBaseline {
  public:
   // One kernel of the chain: its translated shaders, the sampler its predecessor feeds, and the values of its

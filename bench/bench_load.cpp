@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "AEGL_CGL.h"
+#include "BaselineStages.h"
 #include "BenchFiles.h"
 #include "EngineCall.h"
+#include "GLBaseline.h"
 #include "GLHeaders.h"
-#include "PBKParser.h"
 #include "PluginFrame.h"
 #include "RatioReporter.h"
-#include "pb2glsl.h"
-#include "pbGraph.h"
-#include "pbGraphInfo.h"
-#include "pbGraphReader.h"
 
 namespace {
 
@@ -26,43 +23,19 @@ using bench::PluginFrame;
 
 bool isGraph(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".pbg") == 0; }
 
-struct Shaders {
-  std::string vertex, fragment;
-};
-
-// What the plug-in does with a file's text before OpenGL sees it: every kernel parsed and translated.
-std::vector<Shaders> translate(const std::string& text, bool graph) {
-  std::vector<Shaders> out;
-  aeString vertex, fragment;
-  if (graph) {
-    pbGraphInfo info;
-    GenerateGraphInfoFromMemory(text.c_str(), info);
-    for (int j = 0; j < static_cast<int>(info.nodes.size()); ++j) {
-      pbgNode2glsl(info, j, vertex, fragment, pbGraph::eSwizzleARGB);
-      out.push_back({vertex.c_str(), fragment.c_str()});
-    }
-  } else {
-    pbKernelInfo kernel;
-    PBKParser(aeString(text.data(), text.size()), kernel).parse();
-    pbk2glsl(kernel, vertex, fragment, pbGraph::eSwizzleARGB);
-    out.push_back({vertex.c_str(), fragment.c_str()});
-  }
-  return out;
-}
-
 void parseAndTranslate(benchmark::State& state, const std::string& path) {
   tsyhost::SimHost host;
   bench::EngineCall engine(host);
   const std::string text = bench::readText(path);
-  for (auto _ : state) benchmark::DoNotOptimize(translate(text, isGraph(path)));
+  for (auto _ : state) benchmark::DoNotOptimize(bench::translateText(text, isGraph(path)));
 }
 
 void compileAndLink(benchmark::State& state, const std::string& path) {
-  std::vector<Shaders> shaders;
+  std::vector<bench::Shaders> shaders;
   {
     tsyhost::SimHost host;
     bench::EngineCall engine(host);
-    shaders = translate(bench::readText(path), isGraph(path));
+    shaders = bench::translateText(bench::readText(path), isGraph(path));
   }
   _CGLContextObject* context = nullptr;
   CreateCGL(&context);
@@ -70,21 +43,10 @@ void compileAndLink(benchmark::State& state, const std::string& path) {
   {
     SetCGLContext use(context);
     for (auto _ : state) {
-      for (const Shaders& s : shaders) {
-        GLuint program = glCreateProgram();
-        for (auto [kind, text] : {std::pair{GL_VERTEX_SHADER, &s.vertex}, std::pair{GL_FRAGMENT_SHADER, &s.fragment}}) {
-          GLuint shader = glCreateShader(kind);
-          char const* src = text->c_str();
-          glShaderSource(shader, 1, &src, nullptr);
-          glCompileShader(shader);
-          glAttachShader(program, shader);
-          glDeleteShader(shader);
-        }
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+      for (const bench::Shaders& s : shaders) {
+        GLuint program = 0;
+        if (!bench::linkProgram(s.vertex, s.fragment, program)) return state.SkipWithError("a program did not link");
         glDeleteProgram(program);
-        if (!ok) return state.SkipWithError("a program did not link");
       }
     }
   }
