@@ -97,6 +97,8 @@ struct Comp {
   Item* item = nullptr;
   std::vector<Layer*> layers;
   double cameraDistance = 0;
+  A_Time duration{300, 30};
+  A_Time workAreaStart{0, 30}, workAreaDuration{300, 30};
 };
 
 struct Mask {
@@ -118,7 +120,11 @@ struct Layer {
   AEGP_ObjectType objectType = AEGP_ObjectType_AV;
   AEGP_CameraType cameraType = AEGP_CameraType_PERSPECTIVE;
   AEGP_LightType lightType = AEGP_LightType_POINT;
+  AEGP_FilmSizeUnits filmSizeUnits = AEGP_FilmSizeUnits_HORIZONTAL;
+  double filmSize = 36.0;  // millimetres
+  // The layer-to-world transform: toWorld, or from each composition time (seconds) in toWorldFrom on, its matrix.
   A_Matrix4 toWorld{};
+  std::map<double, A_Matrix4> toWorldFrom;
   std::vector<Effect*> effects;
   std::vector<Mask*> masks;
   StreamNode* root = nullptr;          // the layer's own stream group

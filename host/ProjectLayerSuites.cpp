@@ -199,8 +199,10 @@ A_Err GetLayerID(AEGP_LayerH h, AEGP_LayerIDVal* out) {
 A_Err GetLayerToWorldXform(AEGP_LayerH h, const A_Time* t, A_Matrix4* out) {
   TSY_HOST_ENTER("AEGP_GetLayerToWorldXform");
   Layer* l = P->layer(h);
-  if (!l || !t || !out) return A_Err_PARAMETER;
+  if (!l || !t || !out || t->scale == 0) return A_Err_PARAMETER;
   *out = l->toWorld;
+  for (auto& key : l->toWorldFrom)
+    if (key.first <= Project::seconds(*t)) *out = key.second;
   return A_Err_NONE;
 }
 
@@ -235,11 +237,21 @@ A_Err SetLayerParent(AEGP_LayerH h, const AEGP_LayerH parentH) {
   return A_Err_NONE;
 }
 
+A_Err GetLayerFromLayerID(AEGP_CompH h, AEGP_LayerIDVal id, AEGP_LayerH* out) {
+  TSY_HOST_ENTER("AEGP_GetLayerFromLayerID");
+  Comp* c = P->comp(h);
+  if (!c || !out) return A_Err_PARAMETER;
+  *out = nullptr;
+  for (Layer* l : c->layers)
+    if (l->id == id) *out = reinterpret_cast<AEGP_LayerH>(l);
+  return A_Err_NONE;
+}
+
 const AEGP_LayerSuite6 layerSuite6 = {
     GetCompNumLayers, GetCompLayerByIndex, GetLayerSourceItem, GetLayerParentComp, GetLayerName,
     GetLayerFlags,    SetLayerFlag,        IsLayerVideoReallyOn, GetLayerCurrentTime, GetLayerInPoint,
     GetLayerDuration, GetLayerObjectType,  GetLayerID,         GetLayerToWorldXform, SetLayerName,
-    GetLayerParent,   SetLayerParent};
+    GetLayerParent,   SetLayerParent,      GetLayerFromLayerID};
 
 A_Err GetActiveLayer(AEGP_LayerH* out) {
   TSY_HOST_ENTER("AEGP_GetActiveLayer");
@@ -257,7 +269,10 @@ A_Err GetLayerNameBytes(AEGP_LayerH h, A_char* name, A_char* source) {
   return A_Err_NONE;
 }
 
-const AEGP_LayerSuite11 layerSuite11 = {GetActiveLayer, GetLayerNameBytes};
+const AEGP_LayerSuite11 layerSuite11 = {GetActiveLayer,        GetLayerNameBytes,     GetCompNumLayers,
+                                        GetCompLayerByIndex,   GetLayerParentComp,    GetLayerFlags,
+                                        GetLayerInPoint,       GetLayerDuration,      GetLayerObjectType,
+                                        GetLayerToWorldXform};
 
 // ---- effect suite
 
@@ -386,17 +401,22 @@ A_Err ConvertEffectToCompTime(PF_ProgPtr ref, A_long what, A_u_long scale, A_Tim
   return A_Err_NONE;
 }
 
-// The composition's camera: its first camera layer whose video is on; none gives null.
+// The composition's camera at a composition time: its first camera layer whose video is on and whose span
+// [in point, in point + duration) holds the time; none gives null.
 A_Err GetEffectCamera(PF_ProgPtr ref, const A_Time* t, AEGP_LayerH* out) {
   TSY_HOST_ENTER("AEGP_GetEffectCamera");
   Effect* e = P->effectOf(ref);
-  if (!e || !t || !out) return A_Err_PARAMETER;
+  if (!e || !t || !out || t->scale == 0) return A_Err_PARAMETER;
   *out = nullptr;
-  for (Layer* l : e->layer->comp->layers)
-    if (l->objectType == AEGP_ObjectType_CAMERA && (l->flags & AEGP_LayerFlag_VIDEO_ACTIVE)) {
+  const double s = Project::seconds(*t);
+  for (Layer* l : e->layer->comp->layers) {
+    const double in = l->start + Project::seconds(l->inPoint);
+    if (l->objectType == AEGP_ObjectType_CAMERA && (l->flags & AEGP_LayerFlag_VIDEO_ACTIVE) && in <= s &&
+        s < in + Project::seconds(l->duration)) {
       *out = reinterpret_cast<AEGP_LayerH>(l);
       break;
     }
+  }
   return A_Err_NONE;
 }
 
@@ -486,7 +506,16 @@ A_Err GetDefaultCameraDistanceToImagePlane(AEGP_CompH h, A_FpLong* out) {
   return A_Err_NONE;
 }
 
-const AEGP_CameraSuite2 cameraSuite = {GetCameraType, GetDefaultCameraDistanceToImagePlane};
+A_Err GetCameraFilmSize(AEGP_LayerH h, AEGP_FilmSizeUnits* units, A_FpLong* size) {
+  TSY_HOST_ENTER("AEGP_GetCameraFilmSize");
+  Layer* l = P->layer(h);
+  if (!l || !units || l->objectType != AEGP_ObjectType_CAMERA) return A_Err_PARAMETER;
+  *units = l->filmSizeUnits;
+  if (size) *size = l->filmSize;
+  return A_Err_NONE;
+}
+
+const AEGP_CameraSuite2 cameraSuite = {GetCameraType, GetDefaultCameraDistanceToImagePlane, GetCameraFilmSize};
 
 A_Err GetLightType(AEGP_LayerH h, AEGP_LightType* out) {
   TSY_HOST_ENTER("AEGP_GetLightType");
@@ -542,6 +571,8 @@ const AEGP_TextLayerSuite1 textLayerSuite = {GetNewTextOutlines, DisposeTextOutl
 
 void registerLayerSuites(SuiteRegistry& r) {
   r.add(kAEGPItemSuite, kAEGPItemSuiteVersion13, &itemSuite);
+  r.add(kAEGPItemSuite, kAEGPItemSuiteVersion10, &itemSuite);
+  r.add(kAEGPItemSuite, kAEGPItemSuiteVersion7, &itemSuite);
   r.add(kAEGPLayerSuite, kAEGPLayerSuiteVersion12, &layerSuite6);
   r.add(kAEGPLayerSuite, kAEGPLayerSuiteVersion11, &layerSuite11);
   r.add(kAEGPEffectSuite, kAEGPEffectSuiteVersion3, &effectSuite);

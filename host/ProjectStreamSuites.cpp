@@ -617,6 +617,7 @@ const AEGP_MaskOutlineSuite2 maskOutlineSuite2 = {IsMaskOutlineOpen,        SetM
 
 void registerStreamSuites(SuiteRegistry& r) {
   r.add(kAEGPStreamSuite, kAEGPStreamSuiteVersion9, &streamSuite);
+  r.add(kAEGPStreamSuite, kAEGPStreamSuiteVersion7, &streamSuite);
   r.add(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5, &dynamicStreamSuite);
   r.add(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &keyframeSuite);
   r.add(kAEGPMarkerSuite, kAEGPMarkerSuiteVersion2, &markerSuite);
@@ -628,6 +629,7 @@ void registerStreamSuites(SuiteRegistry& r) {
 void Project::registerSuites(SuiteRegistry& r) {
   registerLayerSuites(r);
   registerStreamSuites(r);
+  registerCompSuites(r);
 }
 
 }  // namespace tsyhost

@@ -7,6 +7,7 @@ namespace tsyhost {
 
 void registerLayerSuites(SuiteRegistry& registry);
 void registerStreamSuites(SuiteRegistry& registry);
+void registerCompSuites(SuiteRegistry& registry);
 
 }  // namespace tsyhost
 

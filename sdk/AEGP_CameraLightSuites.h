@@ -1,4 +1,5 @@
-// "AEGP Camera Suite" version 2 and "AEGP Light Suite" version 2: the kind of a camera or light layer.
+// "AEGP Camera Suite" version 2 and "AEGP Light Suite" version 2: the kind of a camera or light layer, the film
+// of a camera and the host's default camera of a composition.
 #pragma once
 #include "AE_GeneralPlug.h"
 
@@ -19,9 +20,21 @@ enum {
   AEGP_LightType_AMBIENT = 3
 };
 
+// Which side of the film its size measures.
+typedef A_long AEGP_FilmSizeUnits;
+enum {
+  AEGP_FilmSizeUnits_NONE = 0,
+  AEGP_FilmSizeUnits_HORIZONTAL = 1,
+  AEGP_FilmSizeUnits_VERTICAL = 2,
+  AEGP_FilmSizeUnits_DIAGONAL = 3
+};
+
 struct AEGP_CameraSuite2 {
   A_Err (*AEGP_GetCameraType)(AEGP_LayerH aegp_layerH, AEGP_CameraType* camera_typeP);
   A_Err (*AEGP_GetDefaultCameraDistanceToImagePlane)(AEGP_CompH compH, A_FpLong* dist_to_planePF);
+  // The film size in millimetres.
+  A_Err (*AEGP_GetCameraFilmSize)(AEGP_LayerH aegp_layerH, AEGP_FilmSizeUnits* film_size_unitsP,
+                                  A_FpLong* film_sizePF0);
 };
 
 struct AEGP_LightSuite2 {

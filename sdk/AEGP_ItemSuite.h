@@ -1,9 +1,12 @@
-// "AEGP Item Suite" version 13 (structure AEGP_ItemSuite8): project items, their names and sizes.
+// "AEGP Item Suite" version 13 (structure AEGP_ItemSuite8): project items, their names and sizes. Versions 7 and
+// 10 answer the size and pixel-aspect calls from the same table.
 #pragma once
 #include "AE_GeneralPlug.h"
 
 #define kAEGPItemSuite "AEGP Item Suite"
 #define kAEGPItemSuiteVersion13 13
+#define kAEGPItemSuiteVersion10 10
+#define kAEGPItemSuiteVersion7 7
 
 typedef A_long AEGP_ItemType;
 enum {

@@ -1,6 +1,7 @@
 // "AEGP Layer Suite": the layers of compositions. Version 12 (structure AEGP_LayerSuite6) hands names out as
-// UTF-16 memory handles; version 11 (structure AEGP_LayerSuite11) copies them as bytes into the caller's buffers
-// and also gives the active layer.
+// UTF-16 memory handles; version 11 (structure AEGP_LayerSuite11) copies them as bytes into the caller's buffers,
+// gives the active layer and answers the scene questions (layers of a composition, kind, switches, time span and
+// transform of a layer) the same way version 12 does.
 #pragma once
 #include "AE_GeneralPlug.h"
 
@@ -108,10 +109,20 @@ struct AEGP_LayerSuite6 {
   A_Err (*AEGP_SetLayerName)(AEGP_LayerH aegp_layerH, const A_UTF16Char* new_nameZ);
   A_Err (*AEGP_GetLayerParent)(AEGP_LayerH layerH, AEGP_LayerH* parent_layerPH);
   A_Err (*AEGP_SetLayerParent)(AEGP_LayerH layerH, const AEGP_LayerH parent_layerH0);
+  // The composition's layer with that id; null when it has none.
+  A_Err (*AEGP_GetLayerFromLayerID)(AEGP_CompH parent_compH, AEGP_LayerIDVal id, AEGP_LayerH* layerPH);
 };
 
 struct AEGP_LayerSuite11 {
   A_Err (*AEGP_GetActiveLayer)(AEGP_LayerH* layerPH);
   // Byte names into buffers of AEGP_MAX_LAYER_NAME_SIZE; either buffer may be null.
   A_Err (*AEGP_GetLayerName)(AEGP_LayerH layerH, A_char* layer_nameZ0, A_char* source_nameZ0);
+  A_Err (*AEGP_GetCompNumLayers)(AEGP_CompH compH, A_long* num_layersPL);
+  A_Err (*AEGP_GetCompLayerByIndex)(AEGP_CompH compH, A_long layer_indexL, AEGP_LayerH* layerPH);
+  A_Err (*AEGP_GetLayerParentComp)(AEGP_LayerH layerH, AEGP_CompH* compPH);
+  A_Err (*AEGP_GetLayerFlags)(AEGP_LayerH layerH, AEGP_LayerFlags* layer_flagsP);
+  A_Err (*AEGP_GetLayerInPoint)(AEGP_LayerH layerH, AEGP_LTimeMode time_mode, A_Time* in_pointPT);
+  A_Err (*AEGP_GetLayerDuration)(AEGP_LayerH layerH, AEGP_LTimeMode time_mode, A_Time* durationPT);
+  A_Err (*AEGP_GetLayerObjectType)(AEGP_LayerH layerH, AEGP_ObjectType* object_type);
+  A_Err (*AEGP_GetLayerToWorldXform)(AEGP_LayerH aegp_layerH, const A_Time* comp_time, A_Matrix4* transform);
 };

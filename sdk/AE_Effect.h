@@ -224,6 +224,9 @@ struct PF_LayerDef {
 };
 typedef PF_LayerDef PF_EffectWorld;
 
+// The flags of the utility callbacks' new_world: without DEEP_PIXELS a world has 8 bits per channel.
+enum { PF_NewWorldFlag_NONE = 0, PF_NewWorldFlag_CLEAR_PIXELS = 1L << 0, PF_NewWorldFlag_DEEP_PIXELS = 1L << 1 };
+
 struct PF_SliderDef {
   PF_ParamValue value;
   A_char value_str[32];

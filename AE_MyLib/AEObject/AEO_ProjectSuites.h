@@ -2,6 +2,7 @@
 // share a suite, so each structure is tied to its name and version here, once.
 #pragma once
 #include "AEGP_CameraLightSuites.h"
+#include "AEGP_CompSuite.h"
 #include "AEGP_EffectSuite.h"
 #include "AEGP_ItemSuite.h"
 #include "AEGP_KeyframeSuite.h"
@@ -32,3 +33,4 @@ AEO_SUITE(AEGP_MaskSuite4, kAEGPMaskSuite, kAEGPMaskSuiteVersion5)
 AEO_SUITE(AEGP_CameraSuite2, kAEGPCameraSuite, kAEGPCameraSuiteVersion2)
 AEO_SUITE(AEGP_LightSuite2, kAEGPLightSuite, kAEGPLightSuiteVersion2)
 AEO_SUITE(AEGP_TextLayerSuite1, kAEGPTextLayerSuite, kAEGPTextLayerSuiteVersion1)
+AEO_SUITE(AEGP_CompSuite5, kAEGPCompSuite, kAEGPCompSuiteVersion11)

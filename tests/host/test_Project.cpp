@@ -4,28 +4,12 @@
 
 #include "AEGP_MarkerSuite.h"
 #include "AEGP_StreamSuite.h"
-#include "SimHost.h"
+#include "SuiteUserFixture.h"
 
 namespace {
 
-// The project's suites as the plug-in reaches them, through the basic suite; every acquisition is given back.
-class ProjectSuites : public ::testing::Test {
- protected:
-  template <class S>
-  const S* suite(const char* name, int version) {
-    const void* s = nullptr;
-    host.suites().basic()->AcquireSuite(name, version, &s);
-    held.push_back({name, version});
-    return static_cast<const S*>(s);
-  }
-  void TearDown() override {
-    for (auto& h : held) host.suites().basic()->ReleaseSuite(h.first, h.second);
-  }
-
-  tsyhost::SimHost host;
-  tsyhost::Project& project = host.project();
-  std::vector<std::pair<const char*, int>> held;
-};
+// The project's suites as the plug-in reaches them.
+using ProjectSuites = SuiteUserFixture;
 
 TEST_F(ProjectSuites, LedgerNamesWhatWasNotGivenBackAndWhatWasMisused) {
   tsyhost::Comp& comp = project.addComp("Comp", 100, 100);
