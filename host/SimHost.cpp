@@ -34,6 +34,7 @@ SimHost::SimHost() : previous_(active_) {
   utils_.host_dispose_handle = disposeHandle;
   utils_.host_get_handle_size = handleSize;
   utils_.host_resize_handle = resizeHandle;
+  Worlds::installCallbacks(utils_);
   registerMemorySuite(suites_);
   registerPersistentDataSuite(suites_);
   registerUtilitySuite(suites_);
@@ -46,6 +47,7 @@ SimHost::SimHost() : previous_(active_) {
   };
   params_.registerSuites(suites_);
   worlds_.registerSuites(suites_);
+  renders_.registerSuites(suites_);
   active_ = this;
 }
 
@@ -81,7 +83,8 @@ std::string SimHost::ledgerReport() const {
                                                        {"undo", undoLog_.ledgerReport()},
                                                        {"scripts", scripts_.ledgerReport()},
                                                        {"project", project_.ledgerReport()},
-                                                       {"worlds", worlds_.ledgerReport()}};
+                                                       {"worlds", worlds_.ledgerReport()},
+                                                       {"renders", renders_.ledgerReport()}};
   for (auto& p : parts)
     if (!p.second.empty()) r += (r.empty() ? "" : "\n") + std::string(p.first) + ": " + p.second;
   return r;

@@ -7,6 +7,7 @@
 #include "AE_Effect.h"
 #include "HandleHeap.h"
 #include "InfoPanel.h"
+#include "ItemRenders.h"
 #include "ParamDefs.h"
 #include "ScriptEngine.h"
 #include "Settings.h"
@@ -39,6 +40,8 @@ class SimHost {
   // The effect's parameter definitions, as set-up added them and as each instance shows them.
   ParamDefs& params() { return params_; }
   Worlds& worlds() { return worlds_; }
+  // Project items rendered through the render suites, with the pixels tests give them.
+  ItemRenders& renders() { return renders_; }
 
   // Call data for one command: the handle callbacks, the parameter checkout callbacks, the basic suite, a
   // 1920x1080 layer at full resolution, square pixels, time 0 at 30 frames per second.
@@ -61,6 +64,7 @@ class SimHost {
   Project project_;
   ParamDefs params_;
   Worlds worlds_;
+  ItemRenders renders_{worlds_};
   PF_UtilCallbacks utils_;
   SimHost* previous_;
   static SimHost* active_;

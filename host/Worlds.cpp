@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "PF_IterateSuites.h"
 #include "PF_WorldSuite.h"
+#include "Project.h"
 
 namespace tsyhost {
 
@@ -22,6 +24,48 @@ PF_Err getPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* format) {
 }
 
 const PF_WorldSuite2 kWorldSuite = {newWorld, disposeWorld, getPixelFormat};
+
+// Counts the call in the project and yields an injected failure, so tests can fail any world call.
+PF_Err enter(const char* function) {
+  Project* p = Project::active();
+  return p ? p->enter(function) : PF_Err_NONE;
+}
+
+PF_Err newWorldCallback(PF_ProgPtr, A_long w, A_long h, A_long flags, PF_EffectWorld* world) {
+  if (PF_Err e = enter("new_world")) return e;
+  return Worlds::active() ? Worlds::active()->utilNew(w, h, flags, world) : PF_Err_BAD_CALLBACK_PARAM;
+}
+PF_Err disposeWorldCallback(PF_ProgPtr, PF_EffectWorld* world) {
+  if (PF_Err e = enter("dispose_world")) return e;
+  return Worlds::active() ? Worlds::active()->suiteDispose(world) : PF_Err_BAD_CALLBACK_PARAM;
+}
+PF_Err copyCallback(PF_ProgPtr, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* srcRect, PF_Rect* dstRect) {
+  if (PF_Err e = enter("copy")) return e;
+  return Worlds::active() ? Worlds::active()->utilCopy(src, dst, srcRect, dstRect) : PF_Err_BAD_CALLBACK_PARAM;
+}
+
+PF_Err iterate16(PF_InData*, A_long, A_long, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                 PF_Err (*fn)(void*, A_long, A_long, PF_Pixel16*, PF_Pixel16*), PF_EffectWorld* dst) {
+  if (PF_Err e = enter("iterate16")) return e;
+  return Worlds::active() ? Worlds::active()->iterate(Depth::Bits16, src, area, refcon, fn, dst)
+                          : PF_Err_BAD_CALLBACK_PARAM;
+}
+PF_Err iterateFloat(PF_InData*, A_long, A_long, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                    PF_Err (*fn)(void*, A_long, A_long, PF_PixelFloat*, PF_PixelFloat*), PF_EffectWorld* dst) {
+  if (PF_Err e = enter("iterateFloat")) return e;
+  return Worlds::active() ? Worlds::active()->iterate(Depth::Float32, src, area, refcon, fn, dst)
+                          : PF_Err_BAD_CALLBACK_PARAM;
+}
+
+const PF_Iterate16Suite1 kIterate16Suite = {iterate16};
+const PF_IterateFloatSuite1 kIterateFloatSuite = {iterateFloat};
+
+// The rectangle when it lies inside a width x height world, or the whole world for null; false otherwise.
+bool within(const PF_Rect* r, A_long width, A_long height, PF_Rect* out) {
+  *out = r ? *r : PF_Rect{0, 0, width, height};
+  return out->left >= 0 && out->top >= 0 && out->left <= out->right && out->top <= out->bottom &&
+         out->right <= width && out->bottom <= height;
+}
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
@@ -43,7 +87,17 @@ Worlds::~Worlds() {
   if (active_ == this) active_ = nullptr;
 }
 
-void Worlds::registerSuites(SuiteRegistry& registry) { registry.add(kPFWorldSuite, kPFWorldSuiteVersion2, &kWorldSuite); }
+void Worlds::registerSuites(SuiteRegistry& registry) {
+  registry.add(kPFWorldSuite, kPFWorldSuiteVersion2, &kWorldSuite);
+  registry.add(kPFIterate16Suite, kPFIterate16SuiteVersion1, &kIterate16Suite);
+  registry.add(kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1, &kIterateFloatSuite);
+}
+
+void Worlds::installCallbacks(PF_UtilCallbacks& utils) {
+  utils.new_world = newWorldCallback;
+  utils.dispose_world = disposeWorldCallback;
+  utils.copy = copyCallback;
+}
 
 Worlds::Buffer& Worlds::make(A_long width, A_long height, Depth depth, A_long padPixels, bool byEffect) {
   width = std::max<A_long>(width, 0);
@@ -70,6 +124,23 @@ const Worlds::Buffer* Worlds::find(const PF_EffectWorld* w) const {
   for (const Buffer& b : buffers_)
     if (b.world.get() == w && !b.bytes.empty()) return &b;
   return nullptr;
+}
+
+const Worlds::Buffer* Worlds::findPixels(const PF_EffectWorld* w) const {
+  if (!w) return nullptr;
+  for (const Buffer& b : buffers_)
+    if (!b.bytes.empty() && (b.world.get() == w || b.world->data == w->data)) return &b;
+  return nullptr;
+}
+
+bool Worlds::release(PF_EffectWorld* w) {
+  for (Buffer& b : buffers_)
+    if (!b.byEffect && b.world.get() == w && !b.bytes.empty()) {
+      b.bytes.clear();
+      b.bytes.shrink_to_fit();
+      return true;
+    }
+  return false;
 }
 
 bool Worlds::depthOf(const PF_EffectWorld* w, Depth* depth) const {
@@ -138,14 +209,55 @@ PF_Err Worlds::suiteDispose(PF_EffectWorld* world) {
 
 PF_Err Worlds::suiteFormat(const PF_EffectWorld* world, PF_PixelFormat* format) const {
   if (!world || !format) return PF_Err_BAD_CALLBACK_PARAM;
-  for (const Buffer& b : buffers_) {
-    if (!b.bytes.empty() && (b.world.get() == world || b.world->data == world->data)) {
-      *format = pixelFormatOf(b.depth);
-      return PF_Err_NONE;
-    }
+  if (const Buffer* b = findPixels(world)) {
+    *format = pixelFormatOf(b->depth);
+    return PF_Err_NONE;
   }
   *format = PF_PixelFormat_INVALID;
   return PF_Err_BAD_CALLBACK_PARAM;
+}
+
+PF_Err Worlds::utilNew(A_long width, A_long height, A_long flags, PF_EffectWorld* world) {
+  const Depth depth = (flags & PF_NewWorldFlag_DEEP_PIXELS) ? Depth::Bits16 : Depth::Bits8;
+  return suiteNew(width, height, pixelFormatOf(depth), world);
+}
+
+// Same depth and same size of rectangle: the host's copy would scale otherwise, which no caller here asks for.
+PF_Err Worlds::utilCopy(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* srcRect,
+                        const PF_Rect* dstRect) {
+  const Buffer* from = findPixels(src);
+  const Buffer* to = findPixels(dst);
+  PF_Rect s, d;
+  if (!from || !to || from->depth != to->depth || !within(srcRect, src->width, src->height, &s) ||
+      !within(dstRect, dst->width, dst->height, &d) || s.right - s.left != d.right - d.left ||
+      s.bottom - s.top != d.bottom - d.top)
+    return PF_Err_BAD_CALLBACK_PARAM;
+  const size_t pixel = 4 * channelBytes(from->depth);
+  const size_t row = static_cast<size_t>(s.right - s.left) * pixel;
+  for (A_long y = 0; y < s.bottom - s.top; ++y)
+    std::memmove(reinterpret_cast<char*>(dst->data) + static_cast<size_t>(d.top + y) * dst->rowbytes + d.left * pixel,
+                 reinterpret_cast<const char*>(src->data) + static_cast<size_t>(s.top + y) * src->rowbytes +
+                     s.left * pixel,
+                 row);
+  return PF_Err_NONE;
+}
+
+template <class Pix>
+PF_Err Worlds::iterate(Depth depth, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                       PF_Err (*fn)(void*, A_long, A_long, Pix*, Pix*), PF_EffectWorld* dst) {
+  const Buffer* from = findPixels(src);
+  const Buffer* to = dst ? findPixels(dst) : nullptr;
+  PF_Rect r;
+  if (!fn || !from || from->depth != depth || (dst && (!to || to->depth != depth)) ||
+      !within(area, src->width, src->height, &r) || (dst && (r.right > dst->width || r.bottom > dst->height)))
+    return PF_Err_BAD_CALLBACK_PARAM;
+  auto at = [](PF_EffectWorld* w, A_long x, A_long y) {
+    return reinterpret_cast<Pix*>(reinterpret_cast<char*>(w->data) + static_cast<size_t>(y) * w->rowbytes) + x;
+  };
+  for (A_long y = r.top; y < r.bottom; ++y)
+    for (A_long x = r.left; x < r.right; ++x)
+      if (PF_Err e = fn(refcon, x, y, at(src, x, y), dst ? at(dst, x, y) : nullptr)) return e;
+  return PF_Err_NONE;
 }
 
 std::string Worlds::ledgerReport() const {
