@@ -199,6 +199,10 @@ struct PF_PixelFloat {
 #define PF_MAX_CHAN8 255
 #define PF_MAX_CHAN16 32768
 
+struct PF_FloatMatrix {
+  A_FpLong mat[3][3];
+};
+
 typedef PF_Pixel* PF_PixelPtr;
 
 // A pixel buffer in the host's channel order (alpha, red, green, blue). For a layer parameter, reserved0 carries
