@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HostFixture.h"
+#include "TempFolder.h"
 #include "_JST_FileSys.h"
 #include "aeAllocator.h"
 
@@ -22,13 +23,8 @@ class JSTFileSys : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    char tmpl[] = "/tmp/tsy-jst-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    HostFixture::TearDown();
+    ASSERT_TRUE(temp.made());
+    dir = temp.path();
   }
   std::string path(const std::string& name) const { return dir + "/" + name; }
   void put(const std::string& name, const std::string& bytes) const {
@@ -39,6 +35,7 @@ class JSTFileSys : public HostFixture {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  tsyhost::TempFolder temp{"tsy-jst-"};
   std::string dir;
 };
 

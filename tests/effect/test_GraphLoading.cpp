@@ -8,6 +8,7 @@
 #include "DriverFixture.h"
 #include "GlobalData.h"
 #include "ImageNode.h"
+#include "TempFolder.h"
 #include "pbGraph.h"
 
 namespace {
@@ -70,9 +71,9 @@ TEST_F(GraphLoading, TwoInstancesOnOnePathShareOneGraph) {
 }
 
 TEST_F(GraphLoading, FilesThatAreNotKernelsOrGraphsAreNotCached) {
-  char tmpl[] = "/tmp/tsy-load-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  tsyhost::TempFolder temp("tsy-load-");
+  ASSERT_TRUE(temp.made());
+  const std::string dir = temp.path();
   ASSERT_EQ(mkdir((dir + "/folder.pbk").c_str(), 0700), 0);
   ASSERT_EQ(mkfifo((dir + "/fifo.pbk").c_str(), 0600), 0);  // opening it for reading would block forever
   const std::string paths[] = {dir + "/folder.pbk", dir + "/fifo.pbk", dir + "/missing.pbk",
@@ -83,9 +84,6 @@ TEST_F(GraphLoading, FilesThatAreNotKernelsOrGraphsAreNotCached) {
   }
   EXPECT_TRUE(global().cache.entries().empty());
   EXPECT_TRUE(infoLines().empty());  // re-set-up loads quietly
-  rmdir((dir + "/folder.pbk").c_str());
-  unlink((dir + "/fifo.pbk").c_str());
-  rmdir(dir.c_str());
 }
 
 TEST_F(GraphLoading, AKernelThatFailsToCompileIsLoggedAndStillCached) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DriverFixture.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -20,16 +21,11 @@ std::string v1(uint32_t flags, const std::string& path) { return word(1) + word(
 class Relinking : public DriverFixture {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tsy-relink-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    base = tmpl;
+    ASSERT_TRUE(temp.made());
+    base = temp.path();
     root = base / "root";
     fs::create_directories(root);
     DriverFixture::SetUp();
-  }
-  void TearDown() override {
-    DriverFixture::TearDown();
-    fs::remove_all(base);
   }
 
   void file(const fs::path& p) {
@@ -48,6 +44,7 @@ class Relinking : public DriverFixture {
     return record.size() >= 9 ? record.substr(8, record.size() - 9) : record;
   }
 
+  tsyhost::TempFolder temp{"tsy-relink-"};
   fs::path base, root;
 };
 
