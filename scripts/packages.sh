@@ -2,7 +2,10 @@
 TSY_PACKAGES="cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml-dev duktape-dev libpng-dev libopenexr-dev
-  libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev"
+  libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev locales"
+
+# Locales the tests switch to: one whose decimal separator is a comma, for reading numbers locale-free.
+TSY_TEST_LOCALES="de_DE.UTF-8"
 
 # The Windows cross builds and their test run: compilers, resource compiler, wine64 on a virtual X display with
 # Mesa's GLX, and dpkg-dev for fetching GLEW's and TinyXML's Debian source packages.
@@ -22,6 +25,23 @@ tsy_install_packages() {
     export DEBIAN_FRONTEND=noninteractive
     flock /tmp/tsy-apt.lock sh -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends "$@" >/dev/null' sh "$@"
   fi
+}
+
+# Generates the test locales that are not installed yet (needs root; the locale archive takes one writer at a time).
+tsy_generate_locales() {
+  local loc missing=
+  for loc in $TSY_TEST_LOCALES; do
+    # An unknown locale falls back to the C locale, whose character map is ASCII.
+    [ "$(LC_ALL=$loc locale charmap 2>/dev/null)" = UTF-8 ] || missing="$missing $loc"
+  done
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing locales and not root: generate them first:$missing" >&2
+    return 1
+  fi
+  for loc in $missing; do
+    flock /tmp/tsy-apt.lock localedef -i "${loc%%.*}" -f UTF-8 "$loc"
+  done
 }
 
 # Makes Debian's source packages reachable: adds a deb-src line for every Debian deb line when apt has none.

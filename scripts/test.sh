@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 tsy_install_packages
+tsy_generate_locales
 
 jobs=$(nproc)
 run_suite() {

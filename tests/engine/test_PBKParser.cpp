@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "GoldenFile.h"
 #include "HostFixture.h"
 #include "PBKParser.h"
 
@@ -38,9 +40,7 @@ TEST_F(KernelParser, GoldenKernelFillsEveryFieldAndRebuildsTheBody) {
   pbKernelInfo k;
   parseInto(readFile(dir + "golden.pbk"), k);
 
-  // TSY_UPDATE_GOLDEN=1 rewrites the expected body after a deliberate change; review the diff.
-  if (std::getenv("TSY_UPDATE_GOLDEN")) std::ofstream(dir + "golden.body", std::ios::binary) << body(k);
-  EXPECT_EQ(body(k), readFile(dir + "golden.body"));
+  expectGolden("tests/engine/data/golden.body", body(k));
 
   EXPECT_STREQ(k.name, "GoldenKernel");
   EXPECT_EQ(k.languageVersion, 1);
@@ -178,14 +178,18 @@ TEST_F(KernelParser, TypesWithoutValuesStoreNothing) {
   }
 }
 
+// The test set-up (scripts/packages.sh) generates de_DE.UTF-8; without it this test cannot show anything, so it
+// fails rather than pass in the C locale.
 TEST_F(KernelParser, NumbersIgnoreTheProcessLocale) {
   const char* previous = setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  // A locale with a decimal comma, where one is installed; the reading must not change either way.
-  const bool switched = setlocale(LC_NUMERIC, "de_DE.UTF-8") || setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+  ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+      << "the locale de_DE.UTF-8 is not installed: run scripts/test.sh, or generate it with localedef";
+  const std::string comma = localeconv()->decimal_point;
   const pbParameter p = onlyParameter("parameter float a < defaultValue: 0.25; >;");
   setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(p.defaultValue.f[0], 0.25f) << (switched ? "decimal-comma locale" : "C locale");
+  ASSERT_EQ(comma, ",");
+  EXPECT_EQ(p.defaultValue.f[0], 0.25f);
 }
 
 TEST_F(KernelParser, ParameterMetadataKeysAndTheirTexts) {
