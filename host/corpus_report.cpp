@@ -6,10 +6,10 @@
 // Every stage is read from what the plug-in did and told the host, never from the engine directly:
 //   parsed      the plug-in loaded the file and named the kernel on the Info panel ("Kernel has been loaded from
 //               file:" with the kernel's name); a file it could not read or a kernel it refused never gets there.
-//   translated  the plug-in says nothing of its translation: it turns every kernel it loaded into shaders and hands
-//               them to the driver, and a translation it got wrong shows only as a shader that fails to compile.
-//               So this stage is counted with parsed; it is listed so the line reads like the pipeline.
-//   linked      no "failed to compile" or "failed to link" notice reached the Info panel.
+//   translated  the plug-in's shaders compiled: it turns every kernel it loaded into shaders and hands them to the
+//               driver, and a translation it got wrong shows as a shader that fails to compile, so no "failed to
+//               compile" notice reached the Info panel.
+//   linked      nor did a "failed to link" notice.
 //   rendered    smart pre-render and smart render returned no error.
 //   visible     some output pixel has alpha above 0.
 // The first error is the first notice the plug-in put on the Info panel, followed by the first error line of the
@@ -17,7 +17,9 @@
 // handling of suites, handles, OpenGL contexts or its ledgers.
 //
 // Each kernel runs in a child process with a host, a plug-in load and a session of its own (global set-up to
-// global set-down), so a kernel that crashes or hangs the plug-in costs only its own line.
+// global set-down), so a kernel that crashes or hangs the plug-in costs only its own line. Such a line, or one whose
+// child ended with an error status (a sanitizer's or leak checker's report) or whose host saw a fault, fails the
+// run whatever the stage counts.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,6 +39,7 @@
 #include "EffectSession.h"
 #include "PluginDriver.h"
 #include "SimHost.h"
+#include "TempFolder.h"
 #include "TestPattern.h"
 
 namespace {
@@ -54,6 +57,7 @@ constexpr int kExitSkip = 77;
 struct Outcome {
   int stage = 0;
   std::string error;
+  bool fault = false;  // the plug-in crashed, hung, left the host a fault, or its process ended with an error
 };
 
 // Lines joined with "; ", each without its surrounding spaces, the empty ones left out.
@@ -85,22 +89,19 @@ std::string firstLogError(const std::string& log) {
 // The shader log the plug-in keeps for the user, exported the way the user does: About, yes to the export, a
 // folder. Empty when the plug-in had none to export.
 std::string exportedLog(SimHost& host, PluginDriver& driver) {
-  char folder[] = "/tmp/tsy-corpus-XXXXXX";
-  if (!mkdtemp(folder)) return "";
+  TempFolder folder("tsy-corpus-");
+  if (!folder.made()) return "";
   host.scripts().confirmAnswers.push_back(true);
-  host.scripts().selectDialogAnswers.push_back(std::string(folder));
+  host.scripts().selectDialogAnswers.push_back(folder.path());
   driver.about();
-  const fs::path file = fs::path(folder) / "Tessaly_error_log.txt";
+  const fs::path file = fs::path(folder.path()) / "Tessaly_error_log.txt";
   std::ifstream in(file);
   // The export starts with the platform and the driver's vendor, version and GLSL version.
   std::string header;
   for (int i = 0; i < 4 && std::getline(in, header);) ++i;
   std::ostringstream rest;
   rest << in.rdbuf();
-  const std::string text = rest.str();
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  return text;
+  return rest.str();
 }
 
 Outcome runKernel(const fs::path& file, const Image& picture) {
@@ -116,14 +117,18 @@ Outcome runKernel(const fs::path& file, const Image& picture) {
     std::string error;
     const bool started = session.start(file.string(), EffectSession::Choose::ByMarker, picture, error);
     std::string kernelName, notice;
+    bool compiled = true, linked = true;
     for (const InfoPanel::Draw& d : host.infoPanel().draws()) {
       const std::string first = d.lines.empty() || !d.lines[0] ? "" : *d.lines[0];
-      if (first == "Kernel has been loaded from file:" && d.lines.size() > 1 && d.lines[1])
+      if (first == "Kernel has been loaded from file:" && d.lines.size() > 1 && d.lines[1]) {
         kernelName = *d.lines[1];
-      else if (notice.empty() && first.rfind("!!!", 0) == 0)
-        notice = oneLine(first.substr(3));
+      } else if (first.rfind("!!!", 0) == 0) {
+        if (notice.empty()) notice = oneLine(first.substr(3));
+        compiled = compiled && first.find(" failed to compile") == std::string::npos;
+        linked = linked && first.find(" failed to link") == std::string::npos;
+      }
     }
-    if (started && !kernelName.empty()) o.stage = notice.empty() ? 3 : 2;
+    if (started && !kernelName.empty()) o.stage = !compiled ? 1 : !linked ? 2 : notice.empty() ? 3 : 2;
     o.error = started ? notice : oneLine(error);
     const std::string logError = firstLogError(exportedLog(host, driver));
     if (!logError.empty()) o.error += (o.error.empty() ? "" : ": ") + logError;
@@ -140,7 +145,10 @@ Outcome runKernel(const fs::path& file, const Image& picture) {
     }
   }
   const std::string faults = driver.faultReport();
-  if (!faults.empty()) o.error = "host fault: " + oneLine(faults) + (o.error.empty() ? "" : "; " + o.error);
+  if (!faults.empty()) {
+    o.error = "host fault: " + oneLine(faults) + (o.error.empty() ? "" : "; " + o.error);
+    o.fault = true;
+  }
   return o;
 }
 
@@ -155,7 +163,7 @@ Outcome runIsolated(const fs::path& file, const Image& picture) {
     close(pipeEnds[0]);
     alarm(kSecondsPerKernel);
     const Outcome o = runKernel(file, picture);
-    const std::string message = std::to_string(o.stage) + "\n" + o.error;
+    const std::string message = std::to_string(o.stage) + (o.fault ? "!" : "") + "\n" + o.error;
     ssize_t ignored = write(pipeEnds[1], message.data(), message.size());
     (void)ignored;
     close(pipeEnds[1]);
@@ -172,7 +180,10 @@ Outcome runIsolated(const fs::path& file, const Image& picture) {
   const size_t newline = message.find('\n');
   if (newline != std::string::npos) {
     o.stage = std::atoi(message.substr(0, newline).c_str());
+    o.fault = message.compare(0, newline, std::to_string(o.stage) + "!") == 0;
     o.error = message.substr(newline + 1);
+  } else {
+    o.fault = true;  // the child ended before it could say how far the kernel got
   }
   std::string ending;
   if (WIFSIGNALED(status))
@@ -180,7 +191,10 @@ Outcome runIsolated(const fs::path& file, const Image& picture) {
                                          : std::string("crashed: ") + strsignal(WTERMSIG(status));
   else if (WEXITSTATUS(status) != 0)
     ending = "exited with code " + std::to_string(WEXITSTATUS(status));
-  if (!ending.empty()) o.error = ending + (o.error.empty() ? "" : "; " + o.error);
+  if (!ending.empty()) {
+    o.error = ending + (o.error.empty() ? "" : "; " + o.error);
+    o.fault = true;
+  }
   return o;
 }
 
@@ -250,9 +264,11 @@ int main(int argc, char** argv) {
 
   const Image picture = makeTestPattern(256, 192);
   int reached[kStageCount] = {};
+  int faults = 0;
   for (const fs::path& file : files) {
     const Outcome o = runIsolated(file, picture);
     for (int s = 1; s <= o.stage && s < kStageCount; ++s) ++reached[s];
+    if (o.fault) ++faults;
     std::fprintf(report, "%-36s %-10s %s\n", file.filename().c_str(), kStages[std::clamp(o.stage, 0, kStageCount - 1)],
                  o.error.c_str());
     std::fflush(report);
@@ -262,6 +278,11 @@ int main(int argc, char** argv) {
   std::fprintf(report, "\n");
 
   int status = 0;
+  if (faults) {
+    std::fprintf(report, "corpus_report: %d kernels crashed, hung, left the host a fault or ended with an error\n",
+                 faults);
+    status = 1;
+  }
   for (const auto& pin : pins) {
     if (reached[pin.first] < pin.second) {
       std::fprintf(report, "corpus_report: %d kernels reached '%s', fewer than the pinned %d\n", reached[pin.first],
