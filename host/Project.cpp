@@ -265,13 +265,14 @@ Effect& Project::applyEffect(Layer& l, InstalledEffect& ie) {
   g.effect = &e;
   g.renamable = true;
   e.group = &g;
-  e.params.push_back(nullptr);
-  for (size_t i = 1; i < ie.params.size(); ++i) {
+  // Index 0, the effect's input layer, has a stream of its own outside the effect's group, so a test can see
+  // that the effect leaves it alone.
+  for (size_t i = 0; i < ie.params.size(); ++i) {
     const PF_ParamDef& d = ie.params[i];
     char match[64];
     std::snprintf(match, sizeof match, "%s-%04d", ie.matchName.c_str(), static_cast<int>(i));
     StreamNode& p = newNode(match, utf16(std::string(d.name, strnlen(d.name, sizeof d.name))),
-                            streamTypeOf(d.param_type), &g);
+                            streamTypeOf(d.param_type), i ? &g : nullptr);
     p.renamable = true;
     defaultValue(d, p.value);
     e.params.push_back(&p);

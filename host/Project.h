@@ -149,7 +149,7 @@ struct Effect {
   Layer* layer = nullptr;
   AEGP_EffectFlags flags = AEGP_EffectFlags_ACTIVE;
   StreamNode* group = nullptr;         // the effect's own stream; its name is the effect's visible name
-  std::vector<StreamNode*> params;     // stream of each parameter index; null for index 0
+  std::vector<StreamNode*> params;     // stream of each parameter index, the input layer's at 0
   std::vector<GenericCall> genericCalls;
   A_Err genericResult = 0;
 };

@@ -42,11 +42,10 @@ A_Err GetEffectNumParamStreams(AEGP_EffectRefH h, A_long* out) {
   return A_Err_NONE;
 }
 
-// Index 0, the effect's input layer, has no stream.
 A_Err GetNewEffectStreamByIndex(AEGP_PluginID, AEGP_EffectRefH h, PF_ParamIndex i, AEGP_StreamRefH* out) {
   TSY_HOST_ENTER("AEGP_GetNewEffectStreamByIndex");
   Project::EffectRef* r = P->effectRef(h);
-  if (!r || !out || i < 1 || i >= static_cast<PF_ParamIndex>(r->effect->params.size())) return A_Err_PARAMETER;
+  if (!r || !out || i < 0 || i >= static_cast<PF_ParamIndex>(r->effect->params.size())) return A_Err_PARAMETER;
   *out = P->newStreamRef(*r->effect->params[i]);
   return A_Err_NONE;
 }

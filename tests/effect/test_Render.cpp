@@ -28,6 +28,7 @@ TEST_F(Render, KernelDefaultsReachThePixelsAtEveryDepth) {
     EffectSession& s = session(c.depth);
     std::string error;
     ASSERT_TRUE(s.start(k, EffectSession::Choose::ByMarker, flat(8, 6, 0.8f, 0.4f, 0.25f, 1.0f), error)) << error;
+    expectSlots(s, {{"amount", 44, 1}});
     Image out;
     ASSERT_TRUE(s.render(0, out, error)) << error;
     const float* p = out.at(3, 2);
@@ -51,6 +52,7 @@ TEST_F(Render, SlotValuesArriveConvertedAsTheKernelDeclaresThem) {
   EffectSession& s = session(Depth::Float32);
   std::string error;
   ASSERT_TRUE(s.start(k, EffectSession::Choose::ByMarker, flat(4, 4, 0, 0, 0, 1), error)) << error;
+  expectSlots(s, {{"mode", 24, 1}, {"centre", 94, 1}, {"tint", 114, 1}, {"flag", 4, 1}});
   Image out;
   ASSERT_TRUE(s.render(0, out, error)) << error;
   // Defaults: the popup starts at the kernel's own default; the colour stream holds 0.5, which the host hands
@@ -72,6 +74,53 @@ TEST_F(Render, SlotValuesArriveConvertedAsTheKernelDeclaresThem) {
   EXPECT_NEAR(out.at(0, 0)[1], 2.0f + 0.01f, 1e-5f);  // (100, 50) at half resolution is (200, 100)
   EXPECT_NEAR(out.at(0, 0)[2], 51.0f / 255.0f, 1e-6f);
   EXPECT_FLOAT_EQ(out.at(0, 0)[3], 0.0f);
+}
+
+// The three layer parameters feed the graph's second to fourth image nodes in a frame, each with its own pixels;
+// a layer parameter left empty reads transparent black. Every picture is a different grey, and the kernel takes
+// one channel from each, so a layer reaching the wrong node shows.
+TEST_F(Render, LayerParametersFeedTheGraphsFurtherImages) {
+  const std::string g = writeGraph(
+      "Layered",
+      "  <inputImage type=\"image4\" name=\"source\" />\n"
+      "  <inputImage type=\"image4\" name=\"one\" />\n"
+      "  <inputImage type=\"image4\" name=\"two\" />\n"
+      "  <inputImage type=\"image4\" name=\"three\" />\n"
+      "  <outputImage type=\"image4\" name=\"result\" />\n" +
+          graphKernel("Gather", {"src", "a", "b", "c"},
+                      "dst = pixel4(sampleNearest(src, outCoord()).r, sampleNearest(a, outCoord()).g,"
+                      " sampleNearest(b, outCoord()).b, sampleNearest(c, outCoord()).a);",
+                      "gather") +
+          "  <connect fromImage=\"source\" toNode=\"gather\" toInput=\"src\" />\n"
+          "  <connect fromImage=\"one\" toNode=\"gather\" toInput=\"a\" />\n"
+          "  <connect fromImage=\"two\" toNode=\"gather\" toInput=\"b\" />\n"
+          "  <connect fromImage=\"three\" toNode=\"gather\" toInput=\"c\" />\n"
+          "  <connect fromNode=\"gather\" fromOutput=\"dst\" toImage=\"result\" />\n");
+  for (const DepthCase& c : kDepths) {
+    SCOPED_TRACE(static_cast<int>(c.depth));
+    for (bool third : {true, false}) {
+      SCOPED_TRACE(third ? "three layers" : "the third layer empty");
+      EffectSession& s = session(c.depth);
+      std::string error;
+      ASSERT_TRUE(s.start(g, EffectSession::Choose::ByMarker, flat(4, 3, 0.8f, 0.8f, 0.8f, 0.8f), error)) << error;
+      ASSERT_TRUE(s.setLayer(1, flat(4, 3, 0.2f, 0.2f, 0.2f, 0.2f), error)) << error;
+      ASSERT_TRUE(s.setLayer(2, flat(4, 3, 0.4f, 0.4f, 0.4f, 0.4f), error)) << error;
+      if (third) {
+        ASSERT_TRUE(s.setLayer(3, flat(4, 3, 0.6f, 0.6f, 0.6f, 0.6f), error)) << error;
+      }
+      Image out;
+      ASSERT_TRUE(s.render(0, out, error)) << error;
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+          const float* p = out.at(x, y);
+          EXPECT_NEAR(p[0], 0.8f, c.step) << x << "," << y;
+          EXPECT_NEAR(p[1], 0.2f, c.step) << x << "," << y;
+          EXPECT_NEAR(p[2], 0.4f, c.step) << x << "," << y;
+          EXPECT_NEAR(p[3], third ? 0.6f : 0.0f, c.step) << x << "," << y;
+        }
+      s.finish();
+    }
+  }
 }
 
 TEST_F(Render, UnknownParametersAndBadValuesAreRefused) {
