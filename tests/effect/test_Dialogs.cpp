@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
 #include "DriverFixture.h"
 #include "GlobalData.h"
+#include "SequenceData.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -75,10 +78,10 @@ TEST_F(Dialogs, TheLogIsExportedOnceAndKeptWhenTheExportFails) {
   EXPECT_EQ(lastCall(host, "alert")->args[0], "Log file has failed to export.\nTry other folder.");
   EXPECT_EQ(std::string(g->errorLog.c_str()), "shader a failed\n");
 
-  const std::string folder = std::string(TSY_BINARY_DIR) + "/dialogs_export";
-  mkdir(folder.c_str(), 0755);
+  tsyhost::TempFolder temp("tsy-dialogs-");
+  ASSERT_TRUE(temp.made());
+  const std::string folder = temp.path();
   const std::string file = folder + "/Tessaly_error_log.txt";
-  std::remove(file.c_str());
   host.scripts().confirmAnswers.push_back(true);
   host.scripts().selectDialogAnswers.push_back(folder);
   ASSERT_EQ(driver.about(), PF_Err_NONE);
@@ -92,10 +95,100 @@ TEST_F(Dialogs, TheLogIsExportedOnceAndKeptWhenTheExportFails) {
   host.infoPanel().clear();
   ASSERT_EQ(driver.about(), PF_Err_NONE);
   EXPECT_EQ(*host.infoPanel().draws().back().lines[2], "No error log");
-  std::remove(file.c_str());
-  rmdir(folder.c_str());
 }
 
 TEST_F(Dialogs, ClassicRenderDoesNothing) { EXPECT_EQ(driver.run(PF_Cmd_RENDER), PF_Err_NONE); }
+
+// The Options button of instances whose saved file is missing, or that have none yet: the prompt, the choice, and
+// what the choice does to every instance.
+class OptionsDialog : public DriverFixture {
+ protected:
+  using Instance = tsyhost::PluginDriver::Instance;
+  void TearDown() override {
+    for (Instance& i : instances) EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
+    DriverFixture::TearDown();
+  }
+  // An instance of a reopened project whose record names that path, with apply-defaults clear.
+  Instance& reopen(const std::string& path) {
+    instances.emplace_back();
+    instances.back().sequence = handleWith(word(1) + word(0) + path + '\0');
+    EXPECT_EQ(driver.sequenceResetup(instances.back()), PF_Err_NONE);
+    return instances.back();
+  }
+  SequenceData& data(Instance& i) { return *SequenceData::live(GlobalData::fromHandle(driver.globalData()), i.sequence); }
+  std::string path(Instance& i) { return data(i).filepath.c_str(); }
+
+  std::deque<Instance> instances;
+};
+
+const std::string kKernel = TSY_SOURCE_DIR "/tests/effect/data/Passthrough.pbk";
+
+TEST_F(OptionsDialog, AMissingFileIsAskedForByNameAndEveryInstanceOnItFollows) {
+  const std::string gone = "/nowhere/gone/blur.pbk";
+  Instance& a = reopen(gone);
+  Instance& b = reopen(gone);
+  Instance& other = reopen("/nowhere/else.pbk");
+  for (Instance* i : {&a, &b, &other}) data(*i).paramUIUpToDate = true;
+
+  host.scripts().openDialogAnswers.push_back(kKernel);
+  ASSERT_EQ(driver.doDialog(b), PF_Err_NONE);
+  const auto* open = lastCall(host, "File.openDialog");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->args[0], "Where is /blur.pbk?");
+  EXPECT_EQ(open->args[1], "pbk or pbg:*.pbk;*.pbg;");
+  for (Instance* i : {&a, &b}) {
+    EXPECT_EQ(path(*i), kKernel);
+    EXPECT_FALSE(data(*i).paramUIUpToDate);
+    EXPECT_FALSE(data(*i).applyDefaults) << "a relinked file keeps the values the user set";
+  }
+  EXPECT_EQ(path(other), "/nowhere/else.pbk");
+  EXPECT_TRUE(data(other).paramUIUpToDate);
+}
+
+TEST_F(OptionsDialog, TheFirstChoiceOfAnInstanceAppliesTheKernelsDefaults) {
+  Instance& fresh = reopen("");
+  Instance& alsoEmpty = reopen("");
+  host.scripts().openDialogAnswers.push_back(kKernel);
+  ASSERT_EQ(driver.doDialog(fresh), PF_Err_NONE);
+  EXPECT_EQ(lastCall(host, "File.openDialog")->args[0], "Select Pixel Bender file");
+  EXPECT_EQ(path(fresh), kKernel);
+  EXPECT_TRUE(data(fresh).applyDefaults);
+  EXPECT_FALSE(data(fresh).paramUIUpToDate);
+  EXPECT_EQ(path(alsoEmpty), "") << "an empty path is no file that others share";
+  EXPECT_FALSE(data(alsoEmpty).applyDefaults);
+}
+
+TEST_F(OptionsDialog, ACancelledOrUnloadableChoiceChangesNothing) {
+  const std::string gone = "/nowhere/gone/blur.pbk";
+  Instance& a = reopen(gone);
+  data(a).paramUIUpToDate = true;
+  host.scripts().openDialogAnswers.push_back(std::nullopt);
+  host.scripts().openDialogAnswers.push_back(std::string("/nowhere/also-missing.pbk"));
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_EQ(driver.doDialog(a), PF_Err_NONE);
+    EXPECT_EQ(path(a), gone);
+    EXPECT_TRUE(data(a).paramUIUpToDate);
+  }
+}
+
+// The information alert of a loaded file shows at most 255 bytes of its description.
+TEST_F(OptionsDialog, TheDescriptionIsCutTo255Bytes) {
+  tsyhost::TempFolder temp("tsy-options-");
+  ASSERT_TRUE(temp.made());
+  const std::string words(300, 'w');
+  const std::string file = temp.path() + "/Long.pbk";
+  std::ofstream(file) << "<languageVersion : 1.0;>\nkernel Long\n<namespace : \"tessaly.tests\"; vendor : \"Tessaly\";"
+                         " version : 1; description : \"" + words + "\";>\n"
+                         "{\n  input image4 src;\n  output pixel4 dst;\n"
+                         "  void evaluatePixel() { dst = sampleNearest(src, outCoord()); }\n}\n";
+  Instance& i = reopen(file);
+  ASSERT_EQ(driver.doDialog(i), PF_Err_NONE);
+  const auto* alert = lastCall(host, "alert");
+  ASSERT_NE(alert, nullptr);
+  const std::string full = "Pixel Bender Kernel : Long\nversion : 1\nVendor : Tessaly\n\n" + words;
+  EXPECT_EQ(alert->args[0], full.substr(0, 255));
+  EXPECT_EQ(alert->args[1], "Pixel Bender Information");
+  EXPECT_EQ(lastCall(host, "File.openDialog"), nullptr);
+}
 
 }  // namespace
