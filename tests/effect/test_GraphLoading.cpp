@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,28 @@ TEST_F(GraphLoading, AKernelThatFailsToCompileIsLoggedAndStillCached) {
   EXPECT_NE(cached(kData + "BadShader.pbk"), nullptr);
   EXPECT_NE(global().errorLog.find("BadShader"), aeString::npos) << global().errorLog.c_str();
   EXPECT_FALSE(infoLines().empty());  // the compile headline
+}
+
+// Shaders that compile but do not link: the headline reaches the Info panel and the name, tag and driver's log
+// the error log; the kernel is still cached.
+TEST_F(GraphLoading, AKernelThatFailsToLinkIsLoggedAndStillCached) {
+  tsyhost::TempFolder temp("tsy-load-");
+  ASSERT_TRUE(temp.made());
+  const std::string file = temp.path() + "/Unlinked.pbk";
+  std::ofstream(file) << "<languageVersion : 1.0;>\nkernel Unlinked\n"
+                         "<namespace : \"tessaly.tests\"; vendor : \"Tessaly\"; version : 1;>\n"
+                         "{\n  output pixel4 dst;\n  float neverDefined(float x);\n"
+                         "  void evaluatePixel() { dst = pixel4(neverDefined(0.5)); }\n}\n";
+  reopen(file);
+  EXPECT_NE(cached(file), nullptr);
+  const std::string log = global().errorLog.c_str();
+  EXPECT_EQ(log.rfind("Unlinked(l)\n", 0), 0u) << log;
+  EXPECT_NE(log.find("neverDefined"), std::string::npos) << log;
+  EXPECT_EQ(log.find("(v)\n"), std::string::npos) << "both stages compiled";
+  bool headline = false;
+  for (const auto& lines : infoLines())
+    for (const std::string& l : lines) headline = headline || l == "!!!Unlinked program failed to link";
+  EXPECT_TRUE(headline);
 }
 
 TEST_F(GraphLoading, AGraphIsCachedWithItsLayers) {

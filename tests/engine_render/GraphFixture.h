@@ -27,5 +27,18 @@ class Graphs : public RenderFixture {
   }
   float in(uint32_t x, uint32_t y, int c) const { return input->raw(x, y, c); }
 
+  // The samples OpenGL counted as drawn while the graph rendered this frame.
+  static GLuint samplesDrawn(pbGraph& g, const RenderInfo& info) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    g.render(info);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
+    return samples;
+  }
+
   std::unique_ptr<HostBuffer> input;
 };

@@ -2,6 +2,7 @@
 #include "ImageNode.h"
 #include "Node.h"
 #include "NodeImpl.h"
+#include "GraphBuilder.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -64,6 +65,63 @@ TEST_F(Graphs, FailedProgramIsReportedAndDrawsTransparentBlack) {
   RenderInfo info = frameOf(1, 4, 3);
   HostBuffer pixels = renderAndRead(*g, info);
   for (uint8_t v : pixels.bytes) EXPECT_EQ(v, 0);
+}
+
+// Shaders that compile but do not link: the link headline on channels 0 and 1, the name with its tag and the
+// driver's log on channel 2, and nothing on standard output; the node stays in a valid graph and draws nothing.
+TEST_F(Graphs, ProgramThatDoesNotLinkIsReportedAndDrawsTransparentBlack) {
+  pbKernelInfo k = kernelOf("Unlinked", {},
+                            "float neverDefined(float x);\noutput pixel4 dst;\n"
+                            "void evaluatePixel(){ dst = pixel4(neverDefined(0.5)); }\n");
+  ::testing::internal::CaptureStdout();
+  GraphPtr g = build(k);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(g->isValid());
+  EXPECT_EQ(printed(1), "!!!Unlinked program failed to link\n");
+  EXPECT_EQ(printed(0), printed(1));
+  const std::string& log = printed(2);
+  const std::string tag = "Unlinked(l)\n";
+  ASSERT_EQ(log.rfind(tag, 0), 0u) << log;
+  ASSERT_GE(log.size(), tag.size() + 2);
+  EXPECT_NE(log.find("neverDefined", tag.size()), std::string::npos) << "the driver's log: " << log;
+  EXPECT_EQ(log.substr(log.size() - 2), "\n\n");
+  EXPECT_EQ(out, "");
+
+  RenderInfo info = frameOf(1, 4, 3);
+  HostBuffer pixels = renderAndRead(*g, info);
+  for (uint8_t v : pixels.bytes) EXPECT_EQ(v, 0);
+}
+
+// An image node takes the first valid image of its layer: of two on one layer the first gives the pixels, and an
+// invalid first one is passed over. Every candidate has pixels of its own, so any other pick shows.
+TEST_F(Graphs, ImageNodeTakesTheFirstValidImageOfItsLayer) {
+  GraphBuilder b("Pick");
+  b.image("layer").output("layer");
+  GraphPtr g = build(b.info);
+  ASSERT_TRUE(g->isValid());
+  g->getImageNodeByIndex(0)->layerIndex = 1;
+  HostBuffer other(1, 2, 2), first(1, 2, 2), second(1, 2, 2);
+  other.fill(11);
+  first.fill(22);
+  second.fill(33);
+  struct Case {
+    const char* what;
+    bool firstValid;
+    float expected;
+  } cases[] = {{"two valid images", true, 22}, {"the first one invalid", false, 33}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderInfo info = frameOf(1, 2, 2);
+    info.inputs[0] = other.image(2);
+    info.inputs[1] = first.image(1);
+    if (!c.firstValid) info.inputs[1].width = 0;
+    info.inputs[2] = second.image(1);
+    info.inputs[3] = other.image(1);
+    HostBuffer out = renderAndRead(*g, info);
+    for (uint32_t y = 0; y < 2; ++y)
+      for (uint32_t x = 0; x < 2; ++x)
+        for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(out.raw(x, y, ch), c.expected) << x << "," << y << "," << ch;
+  }
 }
 
 TEST_F(Graphs, KernelGraphHasItsNodeFirstThenOneImageNodePerInput) {

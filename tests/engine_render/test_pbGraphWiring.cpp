@@ -33,19 +33,53 @@ TEST_F(Graphs, NodeReadByTwoConsumersRendersOncePerFrame) {
   ASSERT_TRUE(g->isValid());
   g->getImageNodeByIndex(0)->layerIndex = 0;
   RenderInfo info = frame();
-  GLuint query = 0;
-  glGenQueries(1, &query);
-  glBeginQuery(GL_SAMPLES_PASSED, query);
-  g->render(info);
-  glEndQuery(GL_SAMPLES_PASSED);
-  GLuint samples = 0;
-  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
-  glDeleteQueries(1, &query);
-  EXPECT_EQ(samples, 3u * 3 * 2);
+  EXPECT_EQ(samplesDrawn(*g, info), 3u * 3 * 2);
   EXPECT_TRUE(g->nodes[1]->done);
   g->clear();
   for (NodeBase* n : g->nodes) EXPECT_FALSE(n->done);
 }
+
+// Several kernel nodes in one frame at every depth: each node's texture keeps the depth's precision and range,
+// so the 16-bit values are finer than 8 bits can hold and the float values lie outside 0 to 1. The graph adds the
+// layer to its colours rotated twice: red gets blue + red, green red + green, blue green + blue, alpha doubles.
+class ChainDepth : public Graphs, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(ChainDepth, EveryNodeKeepsTheDepthsPrecisionAndRange) {
+  const uint32_t size = GetParam();
+  GraphBuilder b("Chain");
+  b.image("layer").kernel(kernelOf("Rotate", {"src"}, kernels::rotate())).kernel(kernelOf("Add", {"a", "b"}, kernels::add()));
+  b.node("first", "Rotate").node("second", "Rotate").node("sum", "Add");
+  b.connect(1, "layer", "first", "src").connect(2, "first", "second", "src");
+  b.connect(2, "second", "sum", "a").connect(1, "layer", "sum", "b").output("sum");
+  GraphPtr g = build(b.info);
+  ASSERT_TRUE(g->isValid());
+  ASSERT_EQ(printed(1), "");
+  g->getImageNodeByIndex(0)->layerIndex = 0;
+
+  const uint32_t w = 3, h = 2;
+  HostBuffer layer(size, w, h);
+  auto value = [size](uint32_t x, uint32_t y, int c) -> float {
+    const float k = static_cast<float>(1 + c + 4 * (y * 3 + x));  // 1 to 24, distinct per channel and pixel
+    if (size == 1) return 4 * k;            // sums stay below 255
+    if (size == 2) return 601 + 37 * k;     // a few 16-bit steps apart, far below one 8-bit step
+    return (c % 2 ? -0.75f : 1.5f) * k / 8;  // negative and above one
+  };
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) layer.setRaw(x, y, c, value(x, y, c));
+  RenderInfo info = frameOf(size, w, h);
+  info.inputs[0] = layer.image(0);
+  HostBuffer out = renderAndRead(*g, info);
+  const int other[4] = {0, 3, 1, 2};  // alpha with itself; red with blue, green with red, blue with green
+  const float tolerance = size == 1 ? 0.0f : size == 2 ? 2.0f : 1e-6f;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const float expected = value(x, y, c) + value(x, y, other[c]);
+        EXPECT_NEAR(out.raw(x, y, c), expected, tolerance + std::fabs(expected) * 1e-6f) << x << "," << y << "," << c;
+      }
+}
+INSTANTIATE_TEST_SUITE_P(Depths, ChainDepth, ::testing::Values(1u, 2u, 4u));
 
 struct PassThroughDepth {
   uint32_t channelSize;
@@ -99,9 +133,16 @@ TEST_P(Wiring, InvalidGraphsSayWhyAndRenderNothing) {
   GraphPtr g = build(b.info);
   EXPECT_FALSE(g->isValid());
   EXPECT_EQ(printed(1), GetParam().notice[0] ? std::string(GetParam().notice) + "Broken\n" : "");
+  // Nothing is drawn and no node counts as rendered, so no node has pixels to read back.
   RenderInfo info = frame();
-  HostBuffer out = renderAndRead(*g, info);
-  for (NodeBase* n : g->nodes) EXPECT_FALSE(n->done);
+  EXPECT_EQ(samplesDrawn(*g, info), 0u);
+  for (NodeBase* n : g->nodes) EXPECT_FALSE(n->done) << n->name;
+  HostBuffer out(1, 3, 2);
+  out.fill(7);
+  pbImage o = out.image(0);
+  for (NodeBase* n : g->nodes) n->ReadPixels(o);
+  g->clear();
+  for (uint8_t v : out.bytes) EXPECT_EQ(v, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(
