@@ -29,12 +29,15 @@ bool format(char (&buf)[kBufferSize], char const* fmt, va_list ap) {
 }  // namespace
 
 void _printf(char const* fmt, ...) {
-  char buf[kBufferSize];
   va_list ap;
   va_start(ap, fmt);
-  const bool ok = format(buf, fmt, ap);
+  _vprintf(fmt, ap);
   va_end(ap);
-  if (!ok) return _printf("_printf error ;Message too large\n");
+}
+
+void _vprintf(char const* fmt, va_list ap) {
+  char buf[kBufferSize];
+  if (!format(buf, fmt, ap)) return _printf("_printf error ;Message too large\n");
 #ifdef _WIN32
   std::wstring wide;
   UTFConvert::_8to16(std::string(buf), wide);

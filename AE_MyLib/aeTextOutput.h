@@ -3,6 +3,8 @@
 // Both format into a 1024-byte buffer: longer output is cut to 1023 bytes, and a format of 1024 bytes or more is
 // replaced by a fixed error text. Outside text must travel as an argument ("%s"), never as the format.
 #pragma once
+#include <cstdarg>
+
 #include "SPBasic.h"
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -13,6 +15,8 @@
 
 // Standard output here and on macOS, the debugger's output on Windows. Needs no host call.
 void _printf(char const* format, ...) AE_PRINTF_FORMAT(1, 2);
+// _printf for callers that take a format and arguments of their own.
+void _vprintf(char const* format, va_list args) AE_PRINTF_FORMAT(1, 0);
 
 // Line feeds split the text into the Info panel's three lines; the third keeps any later line feeds. Returns the
 // host's code.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineGLFixture.h"
+#include "HostGLFixture.h"
 #include "KernelFiles.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // Raise this when a change makes more corpus kernels link.
 constexpr size_t kLinkedAtLeast = 70;
 
-using TranslatedCorpus = EngineGLFixture;
+using TranslatedCorpus = HostGLFixture;
 
 TEST_F(TranslatedCorpus, KernelsLinkOnMesa) {
   if (!fs::is_directory(corpusFolder())) GTEST_SKIP() << "no kernel corpus at " << corpusFolder();

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "EngineGLFixture.h"
+#include "HostGLFixture.h"
 #include "KernelFiles.h"
 #include "pb2glsl.h"
 #include "pbGraphInfo.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using TranslatedShaders = EngineGLFixture;
+using TranslatedShaders = HostGLFixture;
 
 std::string readRepoFile(const std::string& path) { return readFile(std::string(TSY_SOURCE_DIR) + "/" + path); }
 
@@ -100,7 +100,7 @@ TEST_F(TranslatedShaders, ADependentArrayIsRefusedWithAClearError) {
 
 // Our own kernels cover every type, dependents of every kind with evaluateDependents, the region functions,
 // preprocessor lines, user functions, matrices, the samplers, eight inputs and narrow outputs.
-class OwnKernels : public EngineGLFixture, public ::testing::WithParamInterface<const char*> {};
+class OwnKernels : public HostGLFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(OwnKernels, ParseTranslateAndLink) {
   const std::string source = readRepoFile(std::string("tests/engine/kernels/") + GetParam());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/EngineGLFixture.h"
+#include "HostGLFixture.h"
 #include "ImageNode.h"
 #include "NodeBase.h"
 #include "RenderInfo.h"
@@ -34,16 +34,16 @@ struct PrintCapture {
   }
 };
 
-class RenderFixture : public EngineGLFixture {
+class RenderFixture : public HostGLFixture {
  protected:
   void SetUp() override {
-    EngineGLFixture::SetUp();
+    HostGLFixture::SetUp();
     PrintCapture::install();
   }
   void TearDown() override {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     PrintCapture::remove();
-    EngineGLFixture::TearDown();
+    HostGLFixture::TearDown();
   }
   static const std::string& printed(int c) { return PrintCapture::channel(c); }
 };

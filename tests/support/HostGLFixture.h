@@ -1,9 +1,9 @@
-// A simulated host with a per-call context (engine text lives in host memory) and an OpenGL context current.
+// A simulated host with a per-call context (host memory for the code under test) and an OpenGL context current.
 #pragma once
 #include "GLFixture.h"
 #include "HostFixture.h"
 
-class EngineGLFixture : public HostFixture {
+class HostGLFixture : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
