@@ -97,8 +97,8 @@ class xglFrameBuffer : public xglBufferObject {
 // sized.
 class xglRenderTarget : public xglFrameBuffer {
  public:
-  enum attachmentBufferType { TextureBuffer = 0, RenderBuffer = 1 };
-  enum attachmentType { Color = 0, Depth = 1 };
+  enum attachmentBufferType : int { TextureBuffer = 0, RenderBuffer = 1 };
+  enum attachmentType : int { Color = 0, Depth = 1 };
 
   // An attachment of any other type, or one whose host memory is refused, gets no buffer object and is skipped
   // by every member.
