@@ -79,18 +79,180 @@ const char kRuntimeLibrary[] =
     "vec4 dod(int i){return vec4(0,0,0,0);}\n"
     "vec4 dod(sampler2D i){return vec4(0,0,0,0);}\n";
 
-// Dependents travel to the fragment stage as varyings, and an array of them cannot: past the varying limit some
-// linkers crash (Mesa's does for a few hundred elements) instead of failing, taking the host down with them. The
-// parser copies a dependent declaration verbatim through its ";", so the declaration says whether it is an array.
-bool hasDependentArray(const aeString& body) {
-  static const char kWord[] = "dependent ";
-  for (size_t at = body.find(kWord); at != aeString::npos; at = body.find(kWord, at + 1)) {
-    const char before = at ? body[at - 1] : ' ';
-    if (std::isalnum(static_cast<unsigned char>(before)) || before == '_') continue;
-    const size_t end = body.find(';', at);
-    if (body.find('[', at) < end) return true;
+bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// A declaration as the kernel parser writes it into the body: the keyword, for a dependent maybe "varying ", the
+// type word, then the rest as the kernel wrote it through its ";". The body holds no comments by then.
+struct Declaration {
+  size_t start = 0;         // the keyword
+  size_t end = 0;           // one past the ";"
+  aeString type;            // the type word
+  aeVector<aeString> names; // the declared names (identifiers outside brackets)
+  bool array = false;       // a name carries a size in brackets
+};
+
+aeVector<Declaration> declarationsOf(const aeString& body, const char* keyword) {
+  aeVector<Declaration> found;
+  const size_t keywordLength = std::strlen(keyword);
+  for (size_t at = body.find(keyword); at != aeString::npos; at = body.find(keyword, at + 1)) {
+    const size_t after = at + keywordLength;
+    if ((at && isIdentifierChar(body[at - 1])) || after >= body.size() || body[after] != ' ') continue;
+    const size_t semicolon = body.find(';', after);
+    if (semicolon == aeString::npos) break;
+    Declaration d;
+    d.start = at;
+    d.end = semicolon + 1;
+    int brackets = 0;
+    bool typeSeen = false;
+    for (size_t i = after; i < semicolon;) {
+      if (body[i] == '[') ++brackets, d.array = true;
+      if (body[i] == ']') --brackets;
+      if (!isIdentifierChar(body[i]) || std::isdigit(static_cast<unsigned char>(body[i]))) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < semicolon && isIdentifierChar(body[j])) ++j;
+      const aeString word = body.substr(i, j - i);
+      if (!typeSeen && word != "varying") {
+        d.type = word;
+        typeSeen = true;
+      } else if (typeSeen && brackets == 0) {
+        d.names.push_back(word);
+      }
+      i = j;
+    }
+    found.push_back(d);
   }
-  return false;
+  return found;
+}
+
+// Dependents normally travel to the fragment stage as varyings, computed once per vertex. An array cannot: past
+// the varying limit some linkers crash (Mesa's does for a few hundred elements) instead of failing, and a varying
+// array is beyond some OpenGL 2 drivers altogether. A kernel that declares one therefore keeps all its dependents
+// as plain globals and runs evaluateDependents in the fragment stage, before every pixel.
+bool hasDependentArray(const aeVector<Declaration>& dependents) {
+  return std::any_of(dependents.begin(), dependents.end(), [](const Declaration& d) { return d.array; });
+}
+
+// One edit of the body: `length` bytes at `at` replaced by `text`.
+struct BodyEdit {
+  size_t at;
+  size_t length;
+  aeString text;
+};
+
+aeString edited(const aeString& body, aeVector<BodyEdit> edits) {
+  std::sort(edits.begin(), edits.end(), [](const BodyEdit& a, const BodyEdit& b) { return a.at > b.at; });
+  aeString out(body);
+  for (const BodyEdit& e : edits) out.replace(e.at, e.length, e.text);
+  return out;
+}
+
+// The body's dependent declarations without "varying ", and evaluateDependents without the guard that keeps its
+// work in the vertex stage.
+void dependentsPerFragment(const aeString& body, const aeVector<Declaration>& dependents, aeVector<BodyEdit>& edits) {
+  static const char kKeyword[] = "dependent ", kVarying[] = "varying ";
+  static const char kGuard[] = "\n#ifdef tsyk_VERTEX_SHADER\n";
+  for (const Declaration& d : dependents) {
+    const size_t varying = d.start + sizeof kKeyword - 1;
+    if (body.compare(varying, sizeof kVarying - 1, kVarying) == 0)
+      edits.push_back({varying, sizeof kVarying - 1, aeString()});
+  }
+  for (size_t at = body.find(kGuard); at != aeString::npos; at = body.find(kGuard, at + 1))
+    edits.push_back({at, sizeof kGuard - 1, aeString("\n#if 1\n")});
+}
+
+// An input narrower than four channels samples into a value of its own width: image1 gives the first channel,
+// image2 the first channel and alpha (as a two-channel result is written), image3 the first three channels, all
+// in the kernel's channel order. GLSL cannot tell samplers apart by the image behind them, so right after the
+// input's declaration its name is redefined to carry a width tag in front of it: sampleNearest(src, c) reads
+// sampleNearest(tsyk_image3, src, c), which these overloads take. Being a macro, the tag also reaches uses inside
+// the kernel's own macros. The declaration, and so the sampler uniform's name, stay as the kernel wrote them.
+struct NarrowImage {
+  const char* typeWord;
+  const char* valueType;
+  const char* channels;
+};
+const NarrowImage kNarrowImages[] = {
+    {"image1", "float", ".x"},
+    {"image2", "vec2", ".xw"},
+    {"image3", "vec3", ".xyz"},
+};
+
+aeString narrowImageLibrary(const NarrowImage& n) {
+  const aeString t(n.valueType);
+  const aeString take = t + " width, sampler2D index";
+  aeString lib = "const " + t + " tsyk_" + n.typeWord + " = " + t + "(0);\n";
+  for (const char* f : {"sample", "sampleLinear", "sampleNearest"})
+    lib += t + " " + f + "(" + take + ", vec2 coord){return " + f + "(index,coord)" + n.channels + ";}\n";
+  lib += "vec2 pixelSize(" + take + "){return pixelSize(index);}\n";
+  lib += "float pixelAspectRatio(" + take + "){return pixelAspectRatio(index);}\n";
+  lib += "vec4 dod(" + take + "){return dod(index);}\n";
+  return lib;
+}
+
+// Calls use(start, end) for every identifier of the body that follows a "." (a swizzle), skipping numbers.
+template <class Use>
+void forEachSwizzle(const aeString& body, Use use) {
+  for (size_t i = 0; i < body.size();) {
+    const bool number = std::isdigit(static_cast<unsigned char>(body[i])) ||
+                        (body[i] == '.' && i + 1 < body.size() && std::isdigit(static_cast<unsigned char>(body[i + 1])));
+    if (number) {
+      while (i < body.size() && (isIdentifierChar(body[i]) || body[i] == '.')) ++i;
+      continue;
+    }
+    if (body[i++] != '.') continue;
+    while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) ++i;
+    size_t end = i;
+    while (end < body.size() && isIdentifierChar(body[end])) ++end;
+    if (end > i) use(i, end);
+    i = end;
+  }
+}
+
+// The same components named from another set (p.a is p.w), avoiding the names in `taken`; empty when the word is
+// no swizzle or every spelling is taken.
+aeString respelledSwizzle(const aeString& word, const aeVector<aeString>& taken) {
+  static const char* const kSets[] = {"rgba", "xyzw", "stpq"};
+  for (const char* from : kSets) {
+    if (word.empty() || word.size() > 4 || word.find_first_not_of(from) != aeString::npos) continue;
+    for (const char* to : kSets) {
+      aeString respelled(word);
+      for (char& c : respelled) c = to[std::strchr(from, c) - from];
+      if (to != from && std::find(taken.begin(), taken.end(), respelled) == taken.end()) return respelled;
+    }
+  }
+  return aeString();
+}
+
+// The overloads for every narrow image type the kernel declares, each narrow input's name redefined after its
+// declaration, and every swizzle spelled like one of those names spelled another way, so the macro leaves it alone.
+aeString narrowInputs(const aeString& body, const aeVector<Declaration>& inputs, aeVector<BodyEdit>& edits) {
+  aeString library;
+  aeVector<aeString> names;
+  for (const NarrowImage& n : kNarrowImages) {
+    bool used = false;
+    for (const Declaration& d : inputs) {
+      if (d.type != n.typeWord) continue;
+      used = true;
+      aeString defines;
+      for (const aeString& name : d.names) {
+        defines += "\n#define " + name + " tsyk_" + n.typeWord + ", " + name + "\n";
+        names.push_back(name);
+      }
+      edits.push_back({d.end, 0, defines});
+    }
+    if (used) library += narrowImageLibrary(n);
+  }
+  if (!names.empty())
+    forEachSwizzle(body, [&](size_t start, size_t end) {
+      const aeString word = body.substr(start, end - start);
+      if (std::find(names.begin(), names.end(), word) == names.end()) return;
+      const aeString respelled = respelledSwizzle(word, names);
+      if (!respelled.empty()) edits.push_back({start, end - start, respelled});
+    });
+  return library;
 }
 
 aeString prefixedName(const char* prefix, const char* underscoredPrefix, const char* name) {
@@ -147,15 +309,21 @@ void pb2glsl(const pbKernelInfo& kernel, const pbGraphInfo* graph, const pbGraph
   if (inputs <= 8) prefix += static_cast<char>('0' + inputs);
   prefix += "\n";
   if (channelOrder >= 0 && channelOrder < 24) prefix += "#define tsyk_SWIZZLE_IN " + pbSwizzleIn(channelOrder) + "\n";
-  if (hasDependentArray(kernel.body)) prefix += "#error dependent arrays are not supported\n";
   prefix += kDefinitions;
   prefix += "\n";
   prefix += kRuntimeLibrary;
-  prefix += "\n\n" + kernel.body + "\n\n";
+
+  aeVector<BodyEdit> edits;
+  const aeVector<Declaration> dependents = declarationsOf(kernel.body, "dependent");
+  const bool perFragment = hasDependentArray(dependents);
+  if (perFragment) dependentsPerFragment(kernel.body, dependents, edits);
+  prefix += narrowInputs(kernel.body, declarationsOf(kernel.body, "input"), edits);
+  prefix += "\n\n" + edited(kernel.body, edits) + "\n\n";
 
   aeVector<const pbVariable*> twins;
-  for (const pbVariable& d : kernel.dependents)
-    if (isNeedReplace(d.type)) twins.push_back(&d);
+  if (!perFragment)
+    for (const pbVariable& d : kernel.dependents)
+      if (isNeedReplace(d.type)) twins.push_back(&d);
   for (const pbVariable* d : twins)
     prefix += aeString("varying ") + twinType(d->type) + " " + getReplacedName(d->declaredName()) + ";\n";
 
@@ -167,7 +335,7 @@ void pb2glsl(const pbKernelInfo& kernel, const pbGraphInfo* graph, const pbGraph
   }
 
   vertex = "\n#define tsyk_VERTEX_SHADER\n" + prefix + "\nvoid main(void)\n{\n";
-  if (!kernel.dependents.empty()) {
+  if (!kernel.dependents.empty() && !perFragment) {
     if (node) vertex += "\tevaluateParameters();\n";
     vertex += "\tevaluateDependents();\n";
     for (const pbVariable* d : twins)
@@ -178,6 +346,7 @@ void pb2glsl(const pbKernelInfo& kernel, const pbGraphInfo* graph, const pbGraph
 
   fragment = prefix + "\nvoid main(void)\n{\n";
   if (node) fragment += "\tevaluateParameters();\n";
+  if (perFragment) fragment += "\tevaluateDependents();\n";
   for (const pbVariable* d : twins)
     fragment += "\t" + aeString(d->declaredName()) + " = " + pbTypeWord(d->type) + "(" +
                 getReplacedName(d->declaredName()) + ");\n";

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Raise this when a change makes more corpus kernels link.
-constexpr size_t kLinkedAtLeast = 70;
+constexpr size_t kLinkedAtLeast = 75;
 
 using TranslatedCorpus = HostGLFixture;
 

@@ -281,6 +281,83 @@ TEST_F(Translator, ALongOutputOrDependentNameIsWrittenAsTheKernelDeclaresIt) {
   EXPECT_EQ(lineStartingWith(str(fragment), "\t" + longName), "\t" + longName + " = int(tsyk_" + longName + ");");
 }
 
+// A narrow input keeps its declaration and is renamed with its width tag just behind it; only the widths the
+// kernel declares get their overloads, and a swizzle spelled like a narrow input's name is spelled another way.
+TEST_F(Translator, NarrowInputsGetTheirWidthTagBehindTheirDeclaration) {
+  const pbKernelInfo k = kernelWith(3, pbVariable::pbPixel4,
+                                    "\ninput image4 full;\ninput image3 a, rgb;\noutput pixel4 dst;\n"
+                                    "void evaluatePixel() { pixel3 p = sampleNearest(a, outCoord()) + sample(rgb, outCoord());\n"
+                                    "  dst = pixel4(p.rgb, 1.0).a + sampleNearest(full, outCoord()) .a * 0.5e1; }\n");
+  aeString vertex, fragment;
+  pbk2glsl(k, vertex, fragment, 18);
+  const std::string f = str(fragment);
+  EXPECT_NE(f.find("\ninput image4 full;\ninput image3 a, rgb;\n#define a tsyk_image3, a\n\n#define rgb tsyk_image3, rgb\n\n"),
+            std::string::npos)
+      << f;
+  EXPECT_NE(f.find("dst = pixel4(p.xyz, 1.0).w + sampleNearest(full, outCoord()) .w * 0.5e1; }"), std::string::npos);
+  EXPECT_NE(f.find("\nconst vec3 tsyk_image3 = vec3(0);\n"
+                   "vec3 sample(vec3 width, sampler2D index, vec2 coord){return sample(index,coord).xyz;}\n"
+                   "vec3 sampleLinear(vec3 width, sampler2D index, vec2 coord){return sampleLinear(index,coord).xyz;}\n"
+                   "vec3 sampleNearest(vec3 width, sampler2D index, vec2 coord){return sampleNearest(index,coord).xyz;}\n"
+                   "vec2 pixelSize(vec3 width, sampler2D index){return pixelSize(index);}\n"
+                   "float pixelAspectRatio(vec3 width, sampler2D index){return pixelAspectRatio(index);}\n"
+                   "vec4 dod(vec3 width, sampler2D index){return dod(index);}\n\n\n"),
+            std::string::npos);
+  EXPECT_EQ(f.find("tsyk_image1"), std::string::npos);
+  EXPECT_EQ(f.find("tsyk_image2"), std::string::npos);
+  const std::string v = str(vertex);
+  EXPECT_EQ(v.substr(28, v.find("\nvoid main") - 28), f.substr(0, f.find("\nvoid main")));
+}
+
+TEST_F(Translator, TheNarrowWidthsTakeTheirChannels) {
+  struct Case {
+    const char* type;
+    const char* nearest;
+  } cases[] = {
+      {"image1", "float sampleNearest(float width, sampler2D index, vec2 coord){return sampleNearest(index,coord).x;}"},
+      {"image2", "vec2 sampleNearest(vec2 width, sampler2D index, vec2 coord){return sampleNearest(index,coord).xw;}"},
+      {"image3", "vec3 sampleNearest(vec3 width, sampler2D index, vec2 coord){return sampleNearest(index,coord).xyz;}"},
+      {"image4", ""},
+  };
+  for (const Case& c : cases) {
+    aeString vertex, fragment;
+    pbk2glsl(kernelWith(1, pbVariable::pbPixel4, ("\ninput " + std::string(c.type) + " src;\n").c_str()), vertex,
+             fragment, 18);
+    const std::string nearest = c.nearest, f = str(fragment);
+    if (nearest.empty())
+      EXPECT_EQ(f.find("width, sampler2D"), std::string::npos);
+    else
+      EXPECT_EQ(lineStartingWith(f, nearest.substr(0, nearest.find('(') + 1)), nearest) << c.type;
+  }
+}
+
+// A kernel that declares a dependent array keeps every dependent as a plain global and fills them per fragment:
+// no varyings or twins, evaluateDependents unguarded and called before evaluatePixel, nothing extra per vertex.
+TEST_F(Translator, ADependentArrayMovesEvaluateDependentsToTheFragmentStage) {
+  pbKernelInfo k = kernelWith(0, pbVariable::pbPixel4,
+                              "\noutput pixel4 dst;\ndependent varying float table[3];\ndependent int count;\n"
+                              "dependent varying float2 c;\n"
+                              "void evaluateDependents() {\n#ifdef tsyk_VERTEX_SHADER\n table[0] = 1.0; count = 1;"
+                              " c = float2(0.5);\n#endif\n}\n"
+                              "void evaluatePixel() { dst = pixel4(table[count] * c.x); }\n");
+  k.dependents.push_back(pbVariable(pbVariable::pbFloat, "table"));
+  k.dependents.push_back(pbVariable(pbVariable::pbInt, "count"));
+  k.dependents.push_back(pbVariable(pbVariable::pbFloat2, "c"));
+  aeString vertex, fragment;
+  pbk2glsl(k, vertex, fragment, 18);
+  const std::string v = str(vertex), f = str(fragment);
+  EXPECT_NE(f.find("\n\n\noutput pixel4 dst;\ndependent float table[3];\ndependent int count;\ndependent float2 c;\n"
+                   "void evaluateDependents() {\n#if 1\n table[0] = 1.0;"),
+            std::string::npos)
+      << f;
+  EXPECT_EQ(f.find("varying float"), std::string::npos);
+  EXPECT_EQ(f.find("tsyk_count"), std::string::npos);
+  EXPECT_EQ(v.substr(v.find("\nvoid main(void)")),
+            "\nvoid main(void)\n{\n\ttsyk_vertexPosition = gl_Vertex;\n\tgl_Position = ftransform();\n}\n");
+  EXPECT_EQ(f.substr(f.find("\nvoid main(void)")),
+            "\nvoid main(void)\n{\n\tevaluateDependents();\n\tevaluatePixel();\n\tgl_FragColor = dst.argb;\n}\n");
+}
+
 TEST_F(Translator, GraphUniformNamesNeverDoubleAnUnderscore) {
   EXPECT_EQ(str(pbGraphUniformName("a")), "tsyg_a");
   EXPECT_EQ(str(pbGraphUniformName("_a")), "_tsyg_a");

@@ -1,6 +1,7 @@
 // Translated kernels compiled and linked by Mesa.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "HostGLFixture.h"
@@ -67,34 +68,38 @@ TEST_F(TranslatedShaders, EveryOutputWidthLinks) {
   }
 }
 
-// A dependent array cannot travel as a varying (Mesa's linker crashes on large ones): it is refused with a clear
-// compile error, while indexing an ordinary dependent is not mistaken for one.
-TEST_F(TranslatedShaders, ADependentArrayIsRefusedWithAClearError) {
-  struct Case {
-    const char* body;
-    bool refused;
-  } cases[] = {
-      {"output pixel4 dst;\ndependent varying float table[300];\n"
-       "void evaluateDependents() {\n#ifdef tsyk_VERTEX_SHADER\n table[0] = 1.0;\n#endif\n}\n"
-       "void evaluatePixel() { dst = pixel4(table[0]); }\n",
-       true},
-      {"output pixel4 dst;\ndependent varying float2 c;\n"
-       "void evaluateDependents() {\n#ifdef tsyk_VERTEX_SHADER\n c[0] = 1.0; c[1] = 0.5;\n#endif\n}\n"
-       "void evaluatePixel() { float independent[2]; independent[0] = c[1]; dst = pixel4(independent[0]); }\n",
-       false},
+// Dependent arrays link, as large as real kernels make them (a varying of that size crashed Mesa's linker), of
+// float, int and bool elements and beside ordinary dependents, in a stand-alone kernel and in a graph node; while
+// indexing an ordinary dependent is not mistaken for an array.
+TEST_F(TranslatedShaders, DependentArraysLink) {
+  const char* const bodies[] = {
+      "output pixel4 dst;\ndependent varying float table[1024];\ndependent int counts[4], count;\n"
+      "dependent bool flags[2];\ndependent varying float2 c;\n"
+      "void evaluateDependents() {\n#ifdef tsyk_VERTEX_SHADER\n for (int i = 0; i < 1024; ++i) table[i] = float(i);\n"
+      " counts[3] = 2; count = counts[3]; flags[1] = true; c = float2(0.5);\n#endif\n}\n"
+      "void evaluatePixel() { dst = pixel4(table[int(outCoord().x)] * float(count) * c.y, flags[1] ? 1.0 : 0.0, 0, 1); }\n",
+      "output pixel4 dst;\ndependent varying float2 c;\n"
+      "void evaluateDependents() {\n#ifdef tsyk_VERTEX_SHADER\n c[0] = 1.0; c[1] = 0.5;\n#endif\n}\n"
+      "void evaluatePixel() { float independent[2]; independent[0] = c[1]; dst = pixel4(independent[0]); }\n",
   };
-  for (const Case& c : cases) {
+  for (const char* body : bodies) {
     pbKernelInfo k;
+    k.setName("K");
     k.output = pbVariable(pbVariable::pbPixel4, "dst");
-    k.dependents.push_back(pbVariable(c.refused ? pbVariable::pbFloat : pbVariable::pbFloat2, c.refused ? "table" : "c"));
-    k.body = c.body;
+    for (const char* name : {"table", "counts", "count", "flags", "c"})
+      if (std::strstr(body, name)) k.dependents.push_back(pbVariable(pbVariable::pbFloat, name));
+    k.body = body;
     aeString vertex, fragment;
     pbk2glsl(k, vertex, fragment, 18);
-    const std::string error = compileAndLink(vertex.c_str(), fragment.c_str());
-    if (c.refused)
-      EXPECT_NE(error.find("dependent arrays are not supported"), std::string::npos) << error;
-    else
-      EXPECT_EQ(error, "");
+    EXPECT_EQ(compileAndLink(vertex.c_str(), fragment.c_str()), "") << body;
+    EXPECT_EQ(std::string(fragment.c_str()).find("#if 1") == std::string::npos, std::strstr(body, "table") == nullptr);
+
+    pbGraphInfo graph;
+    graph.kernels.push_back(k);
+    graph.nodes.emplace_back();
+    graph.nodes.back().setKernelName("K");
+    ASSERT_EQ(pbgNode2glsl(graph, 0, vertex, fragment, 18), 0);
+    EXPECT_EQ(compileAndLink(vertex.c_str(), fragment.c_str()), "") << "graph node: " << body;
   }
 }
 
