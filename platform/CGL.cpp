@@ -28,12 +28,23 @@ struct _CGLContextObject {
 
 namespace {
 
+typedef std::vector<std::unique_ptr<_CGLContextObject>> Records;
+
 struct Registry {
   std::mutex mutex;
-  std::vector<std::unique_ptr<_CGLContextObject>> records;
+  Records records;
+  // Records of contexts that have ended: ours once destroyed, a foreign one once EGL has handed its handle value
+  // to a context of ours (so the foreign context is gone). They are kept rather than freed, so that no later
+  // record can take the address of a handle a caller still holds: an ended handle is refused, never mistaken for
+  // another context. Contexts are made a handful of times in a process, so the list stays short.
+  Records ended;
 
   bool holds(const _CGLContextObject* c) const {
     return std::any_of(records.begin(), records.end(), [c](const auto& r) { return r.get() == c; });
+  }
+  void end(Records::iterator it) {
+    ended.push_back(std::move(*it));
+    records.erase(it);
   }
 };
 
@@ -86,10 +97,10 @@ bool isCurrentOpenGLContext(const _CGLContextObject& c) {
   return current;
 }
 
-// Ends the owned context; the caller has taken it out of the registry.
-void destroy(std::unique_ptr<_CGLContextObject> c) {
-  if (isCurrentOpenGLContext(*c)) eglMakeCurrent(c->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  eglDestroyContext(c->display, c->context);
+// Ends the owned context; the caller has moved its record to the ended ones.
+void destroy(const _CGLContextObject& c) {
+  if (isCurrentOpenGLContext(c)) eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroyContext(c.display, c.context);
 }
 
 }  // namespace
@@ -146,6 +157,13 @@ CGLError CGLCreateContext(CGLPixelFormatObj pix, CGLContextObj share, CGLContext
   eglBindAPI(api);
   if (context == EGL_NO_CONTEXT) return failure == EGL_BAD_ALLOC ? kCGLBadAlloc : kCGLBadContext;
 
+  // A foreign record with this handle value describes a context that has ended: its value is ours now.
+  for (auto it = reg.records.begin(); it != reg.records.end();) {
+    if (!(*it)->owned && (*it)->display == pix->display && (*it)->context == context)
+      reg.end(it);
+    else
+      ++it;
+  }
   reg.records.push_back(std::unique_ptr<_CGLContextObject>(new _CGLContextObject{
       pix->display, context, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_OPENGL_API, true, 1}));
   *ctx = reg.records.back().get();
@@ -161,15 +179,13 @@ CGLContextObj CGLRetainContext(CGLContextObj ctx) {
 
 void CGLReleaseContext(CGLContextObj ctx) {
   Registry& reg = registry();
-  std::unique_ptr<_CGLContextObject> last;
   {
     std::lock_guard<std::mutex> lock(reg.mutex);
     auto it = std::find_if(reg.records.begin(), reg.records.end(), [ctx](const auto& r) { return r.get() == ctx; });
     if (it == reg.records.end() || !ctx->owned || --ctx->refs > 0) return;
-    last = std::move(*it);
-    reg.records.erase(it);
+    reg.end(it);
   }
-  destroy(std::move(last));
+  destroy(*ctx);
 }
 
 CGLError CGLDestroyContext(CGLContextObj ctx) {

@@ -48,7 +48,9 @@ void CGLReleaseContext(CGLContextObj ctx);
 CGLError CGLDestroyContext(CGLContextObj ctx);
 
 // The context current on this thread, or null. A context that this layer did not create is returned as a handle
-// that describes it (display, surfaces, client API); such handles stay valid for the life of the process.
+// that describes it (display, surfaces, client API); such a handle stays valid until a context this layer creates
+// receives the same EGL handle value, which shows that the foreign context has ended. A handle of an ended
+// context, ours or foreign, is refused by every call and never names another context.
 CGLContextObj CGLGetCurrentContext(void);
 // Makes the context current on this thread; null makes no context current.
 CGLError CGLSetCurrentContext(CGLContextObj ctx);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "GLFixture.h"
@@ -159,6 +160,51 @@ TEST_F(CGLTest, AForeignBindingComesBackExactly) {
     EXPECT_EQ(EGLBinding::current(), before);
     EXPECT_EQ(eglQueryAPI(), host.api);
     CGLSetCurrentContext(nullptr);
+  }
+}
+
+// A host's context that has ended may leave its handle value to a context made later, ours included: the record
+// the layer kept for the ended one must not stand in for the new one. Whether EGL hands a value out twice depends
+// on its allocator, so the test goes through host and plug-in contexts the way a host's sessions do until it has
+// seen a value come back.
+TEST_F(CGLTest, AnEndedForeignContextsValueTakenByOursAnswersAsOurs) {
+  std::map<EGLContext, CGLContextObj> ended;  // each ended host context's value, with its record
+  int reused = 0;
+  for (int attempt = 0; attempt < 40 && reused < 3; ++attempt) {
+    TestEGLContext host(attempt % 2 ? TestEGLContext::OpenGLES : TestEGLContext::OpenGL);
+    ASSERT_TRUE(host.makeCurrent());
+    CGLContextObj hostRecord = CGLGetCurrentContext();
+    CGLContextObj ours = create();
+    ASSERT_NE(ours, nullptr);
+    ASSERT_EQ(CGLSetCurrentContext(ours), kCGLNoError);
+    const auto stale = ended.find(eglGetCurrentContext());
+    if (stale != ended.end()) {
+      ++reused;
+      EXPECT_EQ(CGLGetCurrentContext(), ours) << "attempt " << attempt;
+      EXPECT_EQ(CGLSetCurrentContext(stale->second), kCGLBadContext) << "the ended host context is refused";
+      ended.erase(stale);
+    }
+    ASSERT_EQ(CGLSetCurrentContext(nullptr), kCGLNoError);
+    made.clear();
+    ASSERT_EQ(CGLDestroyContext(ours), kCGLNoError);
+    ended[host.context] = hostRecord;
+  }
+  if (!reused) GTEST_SKIP() << "EGL gave no handle value twice";
+}
+
+// An ended context's handle is refused for good, even after other contexts have been made and ended.
+TEST_F(CGLTest, AnEndedContextStaysRefusedWhileOthersComeAndGo) {
+  CGLContextObj first = create();
+  ASSERT_NE(first, nullptr);
+  made.clear();
+  ASSERT_EQ(CGLDestroyContext(first), kCGLNoError);
+  for (int i = 0; i < 8; ++i) {
+    CGLContextObj other = create();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(CGLSetCurrentContext(first), kCGLBadContext) << i;
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT) << i;
+    made.clear();
+    ASSERT_EQ(CGLDestroyContext(other), kCGLNoError);
   }
 }
 
