@@ -2,7 +2,8 @@
 //
 // Malformed input is decoded by fixed rules, never reported: stray continuation bytes and the bytes 0xFE and 0xFF
 // are dropped, a lead byte always takes the bytes it announces (missing ones at the end count as zero bits), any
-// surrogate unit is combined with the unit after it. Zero values are counted but append nothing.
+// surrogate unit is combined with the unit after it. Each value appends its units up to the first zero unit, so zero
+// values are counted but append nothing.
 #pragma once
 #include <cstdint>
 
@@ -38,11 +39,12 @@ struct UTFConvert {
           v += (c & 0x3Fu) << (6 * (n - 1 - k));
         }
       }
-      if (v <= 0xFFFF) {
-        if (v) dst.push_back(static_cast<typename S16::value_type>(v));
-      } else {
-        dst.push_back(static_cast<typename S16::value_type>((0xD800u + ((v - 0x10000u) >> 10)) & 0xFFFFu));
-        dst.push_back(static_cast<typename S16::value_type>(0xDC00u + (v & 0x3FFu)));
+      // A value's units are appended up to the first zero unit: a zero value appends nothing, and so does a
+      // value past 0x10FFFF whose high unit wraps to zero (0xA10000 to 0xA103FF, for one).
+      const uint32_t high = v <= 0xFFFF ? v : (0xD800u + ((v - 0x10000u) >> 10)) & 0xFFFFu;
+      if (high) {
+        dst.push_back(static_cast<typename S16::value_type>(high));
+        if (v > 0xFFFF) dst.push_back(static_cast<typename S16::value_type>(0xDC00u + (v & 0x3FFu)));
       }
       p += n;
       ++count;
