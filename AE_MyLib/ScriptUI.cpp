@@ -12,13 +12,15 @@ typedef _JST::String<aeAllocator> JSString;
 
 aeString E(char const* text) { return ScriptUI::escapeSquenceToString(aeString(text)); }
 
-// Runs the script and gives its result text, or the empty text when it failed or gave none.
+// Runs the script and gives its result text, or the empty text when it failed or gave none. Whatever handles the
+// host gave are freed; a failed call's result is not read.
 aeString resultOf(SPBasicSuite& basic, const aeString& script, bool withError) {
   AEGP_MemHandle result = nullptr, error = nullptr;
-  AEO::UtilitySuite::ExecuteScript(basic, script.c_str(), 0, &result, withError ? &error : nullptr);
+  const A_Err err = AEO::UtilitySuite::ExecuteScript(basic, script.c_str(), 0, &result, withError ? &error : nullptr);
   AEO::Memory errorOwner(basic, error);
-  if (!result) return aeString();
-  return AEO::Memory(basic, result).getText();
+  AEO::Memory resultOwner(basic, result);
+  if (err || !result) return aeString();
+  return resultOwner.getText();
 }
 
 unsigned int copyOut(const aeString& text, bool emptyIsNothing, unsigned int size, char* buffer) {

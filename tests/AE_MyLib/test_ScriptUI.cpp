@@ -181,6 +181,39 @@ TEST_F(ScriptUITest, BufferFormsCopyAtMostSizeBytes) {
   EXPECT_STREQ(buf, "");
 }
 
+// A host may hand back a result handle together with a failure code: the result must not be read, only freed.
+A_Err (*realExecuteScript)(AEGP_PluginID, const A_char*, const A_Boolean, AEGP_MemHandle*, AEGP_MemHandle*);
+A_Err failingAfterTheResult(AEGP_PluginID id, const A_char* script, const A_Boolean platform, AEGP_MemHandle* result,
+                            AEGP_MemHandle* error) {
+  realExecuteScript(id, script, platform, result, error);
+  return A_Err_GENERIC;
+}
+
+TEST_F(ScriptUITest, AFailedScriptCallGivesTheEmptyResult) {
+  const void* real = nullptr;
+  ASSERT_EQ(basic().AcquireSuite(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11, &real), 0);
+  AEGP_UtilitySuite11 failing = *static_cast<const AEGP_UtilitySuite11*>(real);
+  basic().ReleaseSuite(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
+  realExecuteScript = failing.AEGP_ExecuteScript;
+  failing.AEGP_ExecuteScript = failingAfterTheResult;
+  host.suites().add(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11, &failing);
+
+  engine().confirmAnswers = {true};
+  EXPECT_FALSE(ScriptUI::confirm(basic(), "t", "m", false));
+  engine().openDialogAnswers.push_back(std::string("/chosen.pbk"));
+  aeString out = "stale";
+  EXPECT_FALSE(ScriptUI::fileOpenDialog2(basic(), "p", "f", out));
+  EXPECT_EQ(out, "");
+  engine().selectDialogAnswers.push_back(std::string("/folder"));
+  EXPECT_FALSE(ScriptUI::folderSelectDialog2(basic(), "p", out));
+  EXPECT_EQ(out, "");
+  char buffer[16];
+  engine().openDialogAnswers.push_back(std::string("/chosen.pbk"));
+  EXPECT_EQ(ScriptUI::fileOpenDialog(basic(), "p", "f", 15, buffer), 0u);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(engine().runs().size(), 4u) << "every script ran";
+}
+
 TEST_F(ScriptUITest, HostFailuresReadAsNothingChosen) {
   engine().terminateTexts = false;
   engine().openDialogAnswers.push_back(std::string("/exact/size"));
