@@ -2,6 +2,7 @@
 // effect declares every slot a kernel could need and later relabels, shows and hides them.
 #include <cstring>
 
+#include "ATParameter.h"
 #include "CommandHandlers.h"
 #include "ParameterBank.h"
 
@@ -69,5 +70,6 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_
     if (PF_Err err = PF_ADD_PARAM(in_data, -1, &def)) return err;
   }
   out_data->num_params = ParameterBank::kCount;
+  MakePopup(in_data, "PB Info");
   return PF_Err_NONE;
 }

@@ -96,11 +96,17 @@ TEST_F(ParamsSetup, EachBlockCarriesItsSettings) {
   }
 }
 
+TEST_F(ParamsSetup, LabelsTheOptionsButton) {
+  ASSERT_EQ(driver.paramsSetup(), PF_Err_NONE);
+  EXPECT_EQ(host.project().optionsButtonName, "PB Info");
+}
+
 TEST_F(ParamsSetup, FirstRefusedAddEndsSetUpWithItsError) {
   host.params().failNthAdd(10, PF_Err_OUT_OF_MEMORY);
   EXPECT_EQ(driver.paramsSetup(), PF_Err_OUT_OF_MEMORY);
   EXPECT_EQ(host.params().count(), 1 + 9);
   EXPECT_EQ(driver.lastOut().num_params, 0);
+  EXPECT_EQ(host.project().optionsButtonName, "") << "the label comes after the bank";
 }
 
 }  // namespace
