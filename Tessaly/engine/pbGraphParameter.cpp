@@ -114,7 +114,7 @@ void pbGraph::Parameter::upload_noControl(unsigned program) const {
 
 void pbGraph::Parameter::dumpParamInfo() const {
   aeString text = "param : ";
-  text += description.declaredName();
+  text += description.name;
   text += "\ntype : ";
   text += pbTypeWord(description.type);
   text += "\n";

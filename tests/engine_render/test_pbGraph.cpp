@@ -188,6 +188,21 @@ TEST_F(Graphs, DescriptionAndDumps) {
   EXPECT_EQ(std::string(line.c_str()), "amount = float2(0.500000, 1.000000)");
 }
 
+// The dump names a parameter by its 31-character name field, however long the declared name is.
+TEST_F(Graphs, ParameterDumpShowsTheCutName) {
+  pbKernelInfo k = kernelOf("Long", {}, "output pixel4 dst;\nvoid evaluatePixel(){ dst = pixel4(0.0); }\n");
+  pbParameter p;
+  p.type = pbVariable::pbInt;
+  p.setName("aParameterWhoseNameIsLongerThanTheField");
+  k.parameters.push_back(p);
+  GraphPtr g = build(k);
+  PrintCapture::install();
+  g->parameters[0]->dumpParamInfo();
+  EXPECT_EQ(printed(0),
+            "param : aParameterWhoseNameIsLongerThan\ntype : int\ndefaultValue:(0, )\nminValue:(0, )\n"
+            "maxValue:(0, )\n");
+}
+
 // After a frame (16 bits: the read-back scales pixel transfer) the state is the documented one.
 TEST_F(Graphs, FrameLeavesTheDocumentedState) {
   GraphPtr g = build(kernelOf("Mix", {"src", "mask"}, kernels::add()));
