@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pbVariable.h"
+
 namespace {
 
 void copyBounded(char* field, size_t size, char const* text) {
@@ -54,6 +56,16 @@ NodeBase::Socket* NodeBase::getSocketByName(char const* socketName) {
   if (!socketName) return nullptr;
   for (Socket& s : sockets)
     if (std::strcmp(s.name, socketName) == 0) return &s;
+  return nullptr;
+}
+
+NodeBase::Socket* NodeBase::getSocketByCutName(char const* cutName) {
+  if (!cutName) return nullptr;
+  for (Socket& s : sockets) {
+    char cut[32];
+    pbCopyName(cut, s.name);
+    if (std::strcmp(cut, cutName) == 0) return &s;
+  }
   return nullptr;
 }
 

@@ -40,6 +40,9 @@ class NodeBase : public aeBase {
 
   // The first socket called `name`, or null.
   Socket* getSocketByName(char const* name);
+  // The first socket whose name, cut to a name field as pbCopyName cuts it, is `cutName`, or null: a graph
+  // file's connection keeps 31 characters of the input it feeds, while the socket keeps up to 63.
+  Socket* getSocketByCutName(char const* cutName);
   // True when this node is `other` or reads it, directly or through other nodes.
   bool isIncludeNode(const NodeBase* other) const;
   // True when this node reads itself.

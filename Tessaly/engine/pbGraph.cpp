@@ -71,7 +71,7 @@ pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order) : name(graph.name), c
       } else if (c.kind == pbGraphInfo::FromImage || c.kind == pbGraphInfo::FromNode) {
         NodeBase* source = searchNodeByName(c.from);
         NodeBase* target = searchNodeByName(c.to);
-        NodeBase::Socket* socket = target ? target->getSocketByName(c.toInput) : nullptr;
+        NodeBase::Socket* socket = target ? target->getSocketByCutName(c.toInput) : nullptr;
         if (source && socket) socket->source = source;
       }
     }

@@ -1,4 +1,6 @@
 // Graphs built from graph descriptions: wiring, wiring errors, several nodes in one frame, graph parameters.
+#include <string>
+
 #include "GraphBuilder.h"
 #include "GraphFixture.h"
 
@@ -20,6 +22,29 @@ TEST_F(Graphs, TwoNodeChainRendersBothKernelsInOrder) {
   for (uint32_t y = 0; y < 2; ++y)
     for (uint32_t x = 0; x < 3; ++x)
       for (int c = 0; c < 4; ++c) EXPECT_EQ(out.raw(x, y, c), in(x, y, from[c])) << x << "," << y << "," << c;
+}
+
+// A connection keeps at most 31 characters of the input it feeds, while a kernel's input (its sampler's name) may
+// have up to 63: the connection still reaches the input it names.
+TEST_F(Graphs, InputsWithLongNamesAreWiredThroughTheirCutName) {
+  for (const size_t length : {31u, 32u, 40u, 63u}) {
+    SCOPED_TRACE(length);
+    const std::string input = "in" + std::string(length - 2, 'x');
+    const std::string body = "input image4 " + input + ";\noutput pixel4 dst;\nvoid evaluatePixel(){ pixel4 p = " +
+                             "sampleNearest(" + input + ", outCoord()); dst = pixel4(p.g, p.b, p.r, p.a); }\n";
+    GraphBuilder b("Long");
+    b.image("layer").kernel(kernelOf("Rotate", {input.c_str()}, body.c_str())).node("only", "Rotate");
+    b.connect(1, "layer", "only", input.c_str()).output("only");
+    GraphPtr g = build(b.info);
+    ASSERT_TRUE(g->isValid());
+    g->getImageNodeByIndex(0)->layerIndex = 0;
+    RenderInfo info = frame();
+    HostBuffer out = renderAndRead(*g, info);
+    const int from[4] = {0, 2, 3, 1};  // red takes green, green takes blue, blue takes red
+    for (uint32_t y = 0; y < 2; ++y)
+      for (uint32_t x = 0; x < 3; ++x)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(out.raw(x, y, c), in(x, y, from[c])) << x << "," << y << "," << c;
+  }
 }
 
 // A node read by two consumers draws once: the frame passes exactly one render area of samples per kernel node.
