@@ -14,6 +14,7 @@
 #include "AEGP_TextSuites.h"
 #include "AEO_Suite.h"
 #include "PF_EffectSuites.h"
+#include "PF_ParamUtilsSuite.h"
 
 AEO_SUITE(AEGP_EffectSuite3, kAEGPEffectSuite, kAEGPEffectSuiteVersion3)
 AEO_SUITE(AEGP_StreamSuite4, kAEGPStreamSuite, kAEGPStreamSuiteVersion9)
@@ -26,6 +27,7 @@ AEO_SUITE(AEGP_MaskOutlineSuite2, kAEGPMaskOutlineSuite, kAEGPMaskOutlineSuiteVe
 AEO_SUITE(AEGP_PFInterfaceSuite1, kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1)
 AEO_SUITE(PF_PathQuerySuite1, kPFPathQuerySuite, kPFPathQuerySuiteVersion1)
 AEO_SUITE(PF_EffectUISuite1, kPFEffectUISuite, kPFEffectUISuiteVersion1)
+AEO_SUITE(PF_ParamUtilsSuite1, kPFParamUtilsSuite, kPFParamUtilsSuiteVersion1)
 AEO_SUITE(AEGP_ItemSuite8, kAEGPItemSuite, kAEGPItemSuiteVersion13)
 AEO_SUITE(AEGP_LayerSuite6, kAEGPLayerSuite, kAEGPLayerSuiteVersion12)
 AEO_SUITE(AEGP_LayerSuite11, kAEGPLayerSuite, kAEGPLayerSuiteVersion11)

@@ -24,4 +24,21 @@ struct UtilitySuite {
   static A_Err ReportInfo(SPBasicSuite& basic, char const* text);
 };
 
+// An undo group for the life of a scope: started when made, and ended on every way out of the scope, an exception
+// included, when it was started.
+class UndoGroup {
+ public:
+  UndoGroup(SPBasicSuite& basic, char const* undoName)
+      : basic_(basic), started_(UtilitySuite::StartUndoGroup(basic, undoName) == 0) {}
+  ~UndoGroup() {
+    if (started_) UtilitySuite::EndUndoGroup(basic_);
+  }
+  UndoGroup(const UndoGroup&) = delete;
+  UndoGroup& operator=(const UndoGroup&) = delete;
+
+ private:
+  SPBasicSuite& basic_;
+  bool started_;
+};
+
 }  // namespace AEO

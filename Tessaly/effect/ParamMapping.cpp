@@ -47,6 +47,7 @@ void setupFixed(PF_ParamDef& d, const pbParameter& p, A_short displayFlags) {
   d.u.fd.valid_min = d.u.fd.slider_min = toFixed(p.minValue.f[0]);
   d.u.fd.valid_max = d.u.fd.slider_max = toFixed(p.maxValue.f[0]);
   d.u.fd.display_flags = displayFlags;
+  d.flags |= PF_ParamFlag_START_COLLAPSED;
 }
 
 void setupPoint(PF_ParamDef& d, const pbParameter& p, bool relative, A_long width, A_long height) {
@@ -136,7 +137,6 @@ void setupSlots(const pbParameter& p, PF_ParamDef* const defs[], int n, A_long w
     case aePercentSlider:
     case aeOneChannelColor:
       setupFixed(first, p, p.aeUIControl == aePercentSlider ? PF_ValueDisplayFlag_PERCENT : PF_ValueDisplayFlag_PIXEL);
-      first.flags |= PF_ParamFlag_START_COLLAPSED;
       return;
     case aePoint:
       setupPoint(first, p, p.hasAePointRelativeDefaultValue, width, height);

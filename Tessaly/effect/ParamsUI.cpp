@@ -48,34 +48,19 @@ class PopupTexts {
   std::vector<PF_Handle> handles_;
 };
 
-// Every slot update of one command goes through here: the first refusal is kept, and no further call is made.
-class SlotUpdater {
+// Every slot update of one command goes through here: the first refusal is kept, and no further call is made. The
+// suite comes from the command's suite handler, which acquires it at most once per command.
+class SlotUpdater : public AEO::ObjectBase {
  public:
   explicit SlotUpdater(PF_InData* in_data) : in_data_(in_data) {}
-  ~SlotUpdater() {
-    if (suite_) in_data_->pica_basicP->ReleaseSuite(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion1);
-  }
-  SlotUpdater(const SlotUpdater&) = delete;
-  SlotUpdater& operator=(const SlotUpdater&) = delete;
 
   void update(int index, const PF_ParamDef& def) {
-    if (err_) return;
-    if (!suite_) {
-      const void* s = nullptr;
-      if (in_data_->pica_basicP->AcquireSuite(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion1, &s) || !s) {
-        err_ = PF_Err_BAD_CALLBACK_PARAM;
-        return;
-      }
-      suite_ = static_cast<const PF_ParamUtilsSuite1*>(s);
-    }
-    err_ = suite_->PF_UpdateParamUI(in_data_->effect_ref, index, &def);
+    hostCall(AEO::fromHandler<PF_ParamUtilsSuite1>(), &PF_ParamUtilsSuite1::PF_UpdateParamUI, in_data_->effect_ref,
+             index, &def);
   }
-  PF_Err err() const { return err_; }
 
  private:
   PF_InData* in_data_;
-  const PF_ParamUtilsSuite1* suite_ = nullptr;
-  PF_Err err_ = PF_Err_NONE;
 };
 
 // The calling effect instance; the host-object wrappers keep the first error, so a failed step makes the rest do
@@ -87,17 +72,15 @@ std::unique_ptr<AEO::Effect> effectOf(PF_InData* in_data) {
 
 void renameEffect(PF_InData* in_data, const aeString& name) {
   SPBasicSuite& basic = *in_data->pica_basicP;
-  AEO::UtilitySuite::StartUndoGroup(basic, "");
-  {
-    std::unique_ptr<AEO::Effect> effect = effectOf(in_data);
-    AEO::Stream first(basic, effect->GetNewStreamByIndex(1));
-    AEO::Stream group(basic, first.getNewParentStream());
-    aeString text("TSY:");
-    text += name;
-    aeU16string utf16 = UTFConvert::_8to16<aeString, aeU16string>(text);
-    group.SetName(reinterpret_cast<const unsigned short*>(utf16.c_str()));
-  }
-  AEO::UtilitySuite::EndUndoGroup(basic);
+  AEO::UndoGroup undo(basic, "");
+  // The wrappers give their references back before the group ends.
+  std::unique_ptr<AEO::Effect> effect = effectOf(in_data);
+  AEO::Stream first(basic, effect->GetNewStreamByIndex(1));
+  AEO::Stream group(basic, first.getNewParentStream());
+  aeString text("TSY:");
+  text += name;
+  aeU16string utf16 = UTFConvert::_8to16<aeString, aeU16string>(text);
+  group.SetName(reinterpret_cast<const unsigned short*>(utf16.c_str()));
 }
 
 }  // namespace
@@ -126,7 +109,7 @@ PF_Err ConnectGraphParameters(PF_InData* in_data, PF_ParamDef** params, pbGraph 
                              &popups);
     for (int k = 0; k < n; ++k) updater.update(p->aeIndex + k, defs[k]);
   }
-  return updater.err();
+  return updater.err;
 }
 
 PF_Err HideUnusedParams(PF_InData* in_data, pbGraph const* graph) {
@@ -143,15 +126,12 @@ PF_Err HideUnusedParams(PF_InData* in_data, pbGraph const* graph) {
     }
   }
   SPBasicSuite& basic = *in_data->pica_basicP;
-  AEO::UtilitySuite::StartUndoGroup(basic, "");
-  {
-    std::unique_ptr<AEO::Effect> effect = effectOf(in_data);
-    for (int i = 1; i < ParameterBank::kCount; ++i) {
-      AEO::Stream stream(basic, effect->GetNewStreamByIndex(i));
-      stream.SetDynamicsStreamFlag(AEGP_DynStreamFlag_HIDDEN, 1, used[i] ? 0 : 1);
-    }
+  std::unique_ptr<AEO::Effect> effect = effectOf(in_data);
+  AEO::UndoGroup undo(basic, "");
+  for (int i = 1; i < ParameterBank::kCount; ++i) {
+    AEO::Stream stream(basic, effect->GetNewStreamByIndex(i));
+    stream.SetDynamicsStreamFlag(AEGP_DynStreamFlag_HIDDEN, 1, used[i] ? 0 : 1);
   }
-  AEO::UtilitySuite::EndUndoGroup(basic);
   return PF_Err_NONE;
 }
 
@@ -211,7 +191,7 @@ PF_Err SetDefaultParams(PF_InData* in_data, PF_ParamDef** params, pbGraph const*
     def.uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
     updater.update(i, def);
   }
-  return updater.err();
+  return updater.err;
 }
 
 PF_Err UpdataParamsUI(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[], PF_LayerDef*) {

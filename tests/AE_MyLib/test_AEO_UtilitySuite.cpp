@@ -67,6 +67,19 @@ TEST_F(AEOUtility, UndoGroupsReportsAndMissingSuite) {
   EXPECT_EQ(host.undoLog().depth(), 0);
 }
 
+TEST_F(AEOUtility, AnUndoGroupScopeEndsItsGroupOnEveryWayOut) {
+  { AEO::UndoGroup group(basic(), "named"); }
+  try {
+    AEO::UndoGroup group(basic(), "");
+    throw 516;
+  } catch (int) {
+  }
+  EXPECT_EQ(host.undoLog().events(), (std::vector<std::string>{"start \"named\"", "end", "start \"\"", "end"}));
+  host.suites().withhold(kAEGPUtilitySuite, 11);
+  { AEO::UndoGroup group(basic(), ""); }
+  EXPECT_EQ(host.undoLog().events().size(), 4u) << "a group that never started is not ended";
+}
+
 TEST_F(AEOUtility, InfoPanelCallsKeepNullApartFromEmpty) {
   EXPECT_EQ(AEO::AdvApp::InfoDrawText(basic(), "one", nullptr), 0);
   EXPECT_EQ(AEO::AdvApp::InfoDrawText3(basic(), "a", "", nullptr), 0);

@@ -254,6 +254,7 @@ TEST_F(ParamMappingTest, AnglesAndPercentSlidersSetTheirFirstSlot) {
     f.setup(p);
     EXPECT_EQ(f.defs[0].u.fd.display_flags, r.flags);
     EXPECT_EQ(f.defs[0].u.fd.valid_max, 100 * 65536);
+    EXPECT_EQ(f.defs[0].flags, PF_ParamFlag_START_COLLAPSED) << r.control << " " << r.ptype;
   }
 }
 

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <set>
 
+#include "AEGP_PFInterfaceSuite.h"
+#include "PF_ParamUtilsSuite.h"
+#include "ParamsUI.h"
+#include "ProjectFixture.h"
 #include "SessionFixture.h"
 
 namespace {
@@ -202,6 +206,55 @@ TEST_F(ParamsUI, ARefusedSlotUpdateEndsTheMappingAndSkipsTheHiding) {
   ASSERT_EQ(updateAgain(host, driver, s), PF_Err_NONE);
   EXPECT_EQ(host.params().updates(s.instance().effectRef), 0);
   for (int i = 1; i < 124; ++i) EXPECT_FALSE(hidden(s, i)) << i;
+}
+
+
+// Without the host's parameter-update suite the command ends with the host's code for it, and the next update
+// maps the bank after all.
+TEST_F(ParamsUI, AMissingParameterUpdateSuiteIsReportedAndTheMappingTriedAgain) {
+  const std::string k = writeKernel("Amount", "  parameter float amount;", "    dst = sampleNearest(src, outCoord());");
+  EffectSession& s = session();
+  host.suites().withhold(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion1);
+  std::string error;
+  EXPECT_FALSE(s.start(k, EffectSession::Choose::ByMarker, flat(4, 4, 0, 0, 0, 1), error));
+  EXPECT_EQ(error, "the parameters-UI update failed with code 516");
+  EXPECT_EQ(host.undoLog().depth(), 0);
+  host.suites().withhold(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion1, false);
+  ASSERT_EQ(updateAgain(host, driver, s), PF_Err_NONE);
+  EXPECT_STREQ(s.slot(44).name, "amount");
+  EXPECT_FALSE(hidden(s, 44));
+  EXPECT_TRUE(hidden(s, 45));
+}
+
+// A suite that cannot be had ends the command at once; no undo group may stay open behind it.
+TEST_F(ParamsUI, AMissingInterfaceSuiteLeavesNoUndoGroupOpen) {
+  const std::string k = writeFile("missing.pbk", "");
+  std::remove(k.c_str());
+  EffectSession& s = session();
+  std::string error;
+  EXPECT_FALSE(s.start(k, EffectSession::Choose::ByMarker, flat(4, 4, 0, 0, 0, 1), error));
+  // A file chosen in the options dialog makes the next update rename and hide again.
+  host.scripts().openDialogAnswers.push_back(
+      writeKernel("Amount", "  parameter float amount;", "    dst = sampleNearest(src, outCoord());"));
+  ASSERT_EQ(driver.doDialog(s.instance()), PF_Err_NONE);
+  const size_t events = host.undoLog().events().size();
+  host.suites().withhold(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1);
+  EXPECT_EQ(updateAgain(host, driver, s), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(host.undoLog().depth(), 0);
+  EXPECT_EQ(host.undoLog().events().size(), events + 2) << "the renaming's group, opened and closed";
+  host.suites().withhold(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1, false);
+}
+
+// Hiding fetches the effect before it opens its undo group, so a missing suite opens none.
+class Hiding : public ProjectFixture {};
+
+TEST_F(Hiding, FetchesTheEffectBeforeOpeningItsUndoGroup) {
+  host.suites().withhold(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1);
+  EXPECT_THROW(HideUnusedParams(&in_data, nullptr), int);
+  EXPECT_TRUE(host.undoLog().events().empty());
+  host.suites().withhold(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1, false);
+  EXPECT_EQ(HideUnusedParams(&in_data, nullptr), PF_Err_NONE);
+  EXPECT_EQ(host.undoLog().events(), (std::vector<std::string>{"start \"\"", "end"}));
 }
 
 }  // namespace
