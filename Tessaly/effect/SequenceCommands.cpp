@@ -1,16 +1,42 @@
 // The commands that create, flatten, rebuild and end an instance's sequence data.
+#include <memory>
+
 #include "CommandHandlers.h"
 #include "GlobalData.h"
 #include "MarkerComment.h"
 #include "Relinking.h"
 #include "SequenceData.h"
 
+namespace {
+
+// A flat record locked for reading; unlocked again however the reading ends, since building the instance from it
+// can run out of host memory.
+struct LockedRecord {
+  LockedRecord(const PF_UtilCallbacks* u, PF_Handle h)
+      : utils(u), handle(h), data(u->host_lock_handle(h)),
+        size((data && u->host_get_handle_size) ? u->host_get_handle_size(h) : 0) {}
+  ~LockedRecord() {
+    if (data) utils->host_unlock_handle(handle);
+  }
+  LockedRecord(const LockedRecord&) = delete;
+  LockedRecord& operator=(const LockedRecord&) = delete;
+
+  const PF_UtilCallbacks* utils;
+  PF_Handle handle;
+  const void* data;
+  size_t size;
+};
+
+}  // namespace
+
 PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*) {
   SequenceData::dispose(in_data, out_data->sequence_data);
   out_data->sequence_data = nullptr;
   if (!GlobalData::fromHandle(in_data->global_data)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
 
-  SequenceData* seq = new SequenceData();
+  // Owned here until the host has its handle: a suite or memory the host refuses on the way ends the command by
+  // an exception, and the new instance must not outlive it.
+  std::unique_ptr<SequenceData> seq(new SequenceData());
   if (!seq) return PF_Err_INTERNAL_STRUCT_DAMAGED;
 
   const aeString comment = firstMarkerComment(in_data);
@@ -21,7 +47,7 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], P
   }
 
   if (!seq->loadedFromMarker) out_data->out_flags |= PF_OutFlag_SEND_DO_DIALOG;
-  out_data->sequence_data = getHandle(seq);
+  out_data->sequence_data = getHandle(seq.release());
   return PF_Err_NONE;
 }
 
@@ -34,12 +60,11 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* pa
   if (!global) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   if (SequenceData::live(global, in_data->sequence_data)) return PF_Err_NONE;
 
-  PF_Handle flat = in_data->sequence_data;
-  const PF_UtilCallbacks* u = in_data->utils;
-  const void* record = u->host_lock_handle(flat);
-  const size_t size = (record && u->host_get_handle_size) ? u->host_get_handle_size(flat) : 0;
-  SequenceData* seq = new SequenceData(SerializedSequenceData::read(record, size));
-  if (record) u->host_unlock_handle(flat);
+  SequenceData* seq = nullptr;
+  {
+    LockedRecord flat(in_data->utils, in_data->sequence_data);
+    seq = new SequenceData(SerializedSequenceData::read(flat.data, flat.size));
+  }
   if (!seq) return PF_Err_INTERNAL_STRUCT_DAMAGED;
 
   SequenceData::dispose(in_data, out_data->sequence_data);

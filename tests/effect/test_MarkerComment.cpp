@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "AEGP_KeyframeSuite.h"
 #include "DriverFixture.h"
 #include "Project.h"
 
@@ -26,13 +27,19 @@ class MarkerSetup : public DriverFixture {
     installed = &p.installEffect("Tessaly", "NORVANE_Tessaly", std::vector<PF_ParamDef>(1));
   }
 
-  // Applies the effect to a new layer whose markers carry these comments, runs sequence set-up and returns the
-  // path that a flatten then records.
-  std::string apply(const std::vector<std::u16string>& markers, bool* askedForDialog = nullptr) {
+  // The effect applied to a new layer whose markers carry these comments, before sequence set-up.
+  Instance applied(const std::vector<std::u16string>& markers) {
     tsyhost::Layer& layer = host.project().addLayer(*comp, footage, "Layer");
     for (size_t k = 0; k < markers.size(); ++k) host.project().addMarker(layer, static_cast<double>(k), markers[k]);
     Instance i;
     i.effectRef = tsyhost::Project::effectRef(host.project().applyEffect(layer, *installed));
+    return i;
+  }
+
+  // Applies the effect to a new layer whose markers carry these comments, runs sequence set-up and returns the
+  // path that a flatten then records.
+  std::string apply(const std::vector<std::u16string>& markers, bool* askedForDialog = nullptr) {
+    Instance i = applied(markers);
     EXPECT_EQ(driver.sequenceSetup(i), PF_Err_NONE);
     if (askedForDialog) *askedForDialog = (driver.lastOut().out_flags & PF_OutFlag_SEND_DO_DIALOG) != 0;
     EXPECT_EQ(driver.sequenceFlatten(i), PF_Err_NONE);
@@ -81,6 +88,45 @@ TEST_F(MarkerSetup, OnlyTheFirstMarkerCounts) {
   EXPECT_TRUE(dialog);
   EXPECT_EQ(apply({}, &dialog), "");
   EXPECT_TRUE(dialog);
+}
+
+// Set-up that cannot read the marker fails as a whole: the instance it began is gone again, nothing it took from
+// the host stays locked or live (the fixture's teardown checks every ledger), and a later set-up works.
+// (The first set-up that names a file leaves the graph cache's own memory behind, so each test counts the live
+// handles after one.)
+TEST_F(MarkerSetup, AFailedMarkerReadLeavesNoSequenceData) {
+  EXPECT_EQ(apply({u"/nowhere/missing.pbk"}), "/nowhere/missing.pbk");
+  const size_t before = host.handles().liveCount();
+  host.suites().withhold(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4);
+  Instance i = applied({u"/nowhere/missing.pbk"});
+  EXPECT_EQ(driver.sequenceSetup(i), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(i.sequence, nullptr);
+  EXPECT_EQ(host.handles().liveCount(), before);
+  host.suites().withhold(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, false);
+  EXPECT_EQ(apply({u"/nowhere/missing.pbk"}), "/nowhere/missing.pbk");
+}
+
+TEST_F(MarkerSetup, EveryRefusedHandleDuringSetUpIsRecoveredFrom) {
+  EXPECT_EQ(apply({u"/nowhere/missing.pbk"}), "/nowhere/missing.pbk");
+  const size_t before = host.handles().liveCount();
+  const size_t firstNew = host.handles().newCount();
+  Instance clean = applied({u"/nowhere/missing.pbk"});
+  ASSERT_EQ(driver.sequenceSetup(clean), PF_Err_NONE);
+  const size_t requests = host.handles().newCount() - firstNew;
+  ASSERT_EQ(driver.sequenceSetdown(clean), PF_Err_NONE);
+  ASSERT_EQ(host.handles().liveCount(), before);
+  for (size_t n = 1; n <= requests; ++n) {
+    SCOPED_TRACE(n);
+    Instance i = applied({u"/nowhere/missing.pbk"});
+    host.handles().failNthNew(n);
+    const PF_Err err = driver.sequenceSetup(i);
+    host.handles().failNthNew(0);
+    EXPECT_EQ(err != PF_Err_NONE, i.sequence == nullptr);
+    if (i.sequence) {
+      EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
+    }
+    EXPECT_EQ(host.handles().liveCount(), before);
+  }
 }
 
 TEST_F(MarkerSetup, NonAsciiPathsArriveAsUtf8) {

@@ -122,6 +122,39 @@ TEST_F(Sequence, ResetupWithoutHostMemoryKeepsTheFlatRecord) {
   EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
 }
 
+// Whichever request for host memory re-set-up is refused, the instance ends either with live data or still holding
+// its flat record, unlocked; nothing else stays behind. The path is longer than a string keeps without memory of
+// its own, so that copying it asks the host too.
+TEST_F(Sequence, EveryRefusedHandleDuringResetupLeavesTheRecordOrTheInstance) {
+  const std::string record = v1(1, "/nowhere/a/path/longer/than/a/short/string/holds.pbk");
+  Instance warm;
+  warm.sequence = handleWith(record);
+  ASSERT_EQ(driver.sequenceResetup(warm), PF_Err_NONE);
+  ASSERT_EQ(driver.sequenceSetdown(warm), PF_Err_NONE);
+  const size_t before = host.handles().liveCount();
+  const size_t firstNew = host.handles().newCount();
+  Instance clean;
+  clean.sequence = handleWith(record);
+  ASSERT_EQ(driver.sequenceResetup(clean), PF_Err_NONE);
+  const size_t requests = host.handles().newCount() - firstNew - 1;
+  ASSERT_EQ(driver.sequenceSetdown(clean), PF_Err_NONE);
+  for (size_t n = 1; n <= requests; ++n) {
+    SCOPED_TRACE(n);
+    Instance i;
+    i.sequence = handleWith(record);
+    PF_Handle flat = i.sequence;
+    host.handles().failNthNew(n);
+    const PF_Err err = driver.sequenceResetup(i);
+    host.handles().failNthNew(0);
+    if (err && i.sequence == flat) {
+      EXPECT_EQ(host.handles().lockCount(flat), 0);
+      EXPECT_EQ(bytesOf(flat), record);
+    }
+    EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
+    EXPECT_EQ(host.handles().liveCount(), before);
+  }
+}
+
 TEST_F(Sequence, SetupOverExistingDataReplacesIt) {
   Instance live, flat;
   ASSERT_EQ(driver.sequenceSetup(live), PF_Err_NONE);
