@@ -1,7 +1,7 @@
 // Loading a file: the engine's part (parse and translate) against the driver's part (compile and link the
 // translated shaders), then through the plug-in in the simulated host a new instance on a file it has not loaded
 // (read, parse, translate, compile, link, slot assignment) and on a file it has cached. Mesa's shader cache is
-// off so that every compile is a real one.
+// off so that every compile is a real one. Last, refusing a graph file that nests too deep, at two lengths.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "GLHeaders.h"
 #include "PluginFrame.h"
 #include "RatioReporter.h"
+#include "pbGraphReader.h"
 
 namespace {
 
@@ -83,6 +84,20 @@ void cacheHit(benchmark::State& state, const std::string& path) {
     if (applyAgain(frame, path)) return state.SkipWithError("sequence set-up failed");
 }
 
+// A graph file that nests elements far past the reader's limit, hidden behind a processing instruction: refused
+// before TinyXML reads it, in time that grows with the length of the text.
+void refuseDeepNesting(benchmark::State& state) {
+  tsyhost::SimHost host;
+  bench::EngineCall engine(host);
+  std::string text = "<?pi >";
+  for (int64_t i = 0; i < state.range(0); ++i) text += "<a>";
+  for (auto _ : state) {
+    pbGraphInfo graph;
+    if (GenerateGraphInfoFromMemory(text.c_str(), graph) != 1) return state.SkipWithError("the file was read");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 void registerCases() {
   std::vector<std::string> files;
   for (const char* name : {"twirl.pbk", "color-matrix.pbk", "box-blur.pbk", "levels.pbk", "blend-blur.pbg"})
@@ -95,6 +110,10 @@ void registerCases() {
     benchmark::RegisterBenchmark(("firstload/" + name).c_str(), firstLoad, path)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("cachehit/" + name).c_str(), cacheHit, path)->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("refuse/nesting", refuseDeepNesting)
+      ->Arg(11000)
+      ->Arg(110000)
+      ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

@@ -6,50 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "TinyXmlInput.h"
 #include "pbNumberText.h"
 
 namespace {
 
-// TinyXML parses nested elements recursively; deeper documents are refused before they reach it. Real graphs
-// nest four levels.
+// Real graphs nest four levels; deeper documents are refused before TinyXML, which recurses per level, reads them.
 constexpr int kMaxElementDepth = 256;
 
 bool isXmlSpace(char c) { return c && std::strchr(" \t\n\v\f\r", c); }
-
-char const* skipPast(char const* p, char const* terminator) {
-  char const* found = std::strstr(p, terminator);
-  return found ? found + std::strlen(terminator) : p + std::strlen(p);
-}
-
-// The deepest element nesting of an XML text, stopping early once it passes the limit. Comments, CDATA,
-// declarations and processing instructions hold no elements.
-int elementDepth(char const* p) {
-  int depth = 0, deepest = 0;
-  while ((p = std::strchr(p, '<')) && deepest <= kMaxElementDepth) {
-    if (!std::strncmp(p, "<!--", 4)) {
-      p = skipPast(p + 4, "-->");
-    } else if (!std::strncmp(p, "<![CDATA[", 9)) {
-      p = skipPast(p + 9, "]]>");
-    } else if (p[1] == '?') {
-      p = skipPast(p + 2, "?>");
-    } else if (p[1] == '!') {
-      p = skipPast(p + 2, ">");
-    } else if (p[1] == '/') {
-      --depth;
-      p = skipPast(p + 2, ">");
-    } else {
-      // An opening tag: find its end outside quoted attribute values.
-      char quote = 0;
-      ++p;
-      for (; *p && (quote || *p != '>'); ++p)
-        if (quote ? *p == quote : (*p == '"' || *p == '\'')) quote = quote ? 0 : *p;
-      if (!*p) break;
-      if (p[-1] != '/' && ++depth > deepest) deepest = depth;
-      ++p;
-    }
-  }
-  return deepest;
-}
 
 char const* textOf(const TiXmlElement* e, char const* name) { return e->Attribute(name); }
 
@@ -235,31 +200,14 @@ int GenerateGraphInfoFromPBGXml(const TiXmlDocument& document, pbGraphInfo& targ
   return 0;
 }
 
-// TinyXML steps over a UTF-8 lead byte by the length the byte announces, so a sequence cut short by the end of the
-// text, or by bytes that cannot continue it, carries the library past the terminator. Such lead bytes become "?"
-// before the library sees the text; well-formed UTF-8 is left as it is.
-std::string withCompleteUtf8(char const* xml) {
-  std::string s(xml);
-  for (size_t i = 0; i < s.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    const size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    size_t k = 1;
-    while (k < n && i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80) ++k;
-    if (k < n)
-      s[i] = '?';
-    else
-      i += n - 1;
-  }
-  return s;
-}
-
 // Parses with white space kept as written: condensing would join the lines of a kernel or function written
 // without CDATA, and a "//" comment would then swallow the rest. The library's global setting is restored.
 int parseDocument(char const* xml, TiXmlEncoding encoding, pbGraphInfo& target) {
-  if (!xml || elementDepth(xml) > kMaxElementDepth) return 1;
+  if (!xml) return 1;
+  const std::string text = withCompleteUtf8(xml);
+  if (tinyXmlDepth(text.c_str(), encoding, kMaxElementDepth) > kMaxElementDepth) return 1;
   const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
   TiXmlBase::SetCondenseWhiteSpace(false);
-  const std::string text = withCompleteUtf8(xml);
   TiXmlDocument document;
   document.Parse(text.c_str(), nullptr, encoding);
   TiXmlBase::SetCondenseWhiteSpace(condensed);

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "HostFixture.h"
+#include "TinyXmlInput.h"
+#include "TinyXmlTree.h"
 #include "pbGraphReader.h"
 
 namespace {
@@ -344,10 +345,84 @@ TEST_F(GraphReader, NodeRecordsResetAndCopy) {
   EXPECT_EQ(str(copy.evaluateParameters), "void evaluateParameters() {}");
 }
 
+std::string times(const std::string& piece, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// Every construct that can hide or show an element must end where TinyXML ends it, or the nesting guard can be
+// led to let a deep document through to the library's recursion.
+TEST(NestingGuard, ReadsEveryConstructAsTinyXmlDoes) {
+  struct Row {
+    const char* what;
+    std::string xml;
+    TiXmlEncoding encoding;
+    bool exact;  // false where the guard may read on past an error the library stops at
+  };
+  const TiXmlEncoding utf8 = TIXML_ENCODING_UTF8, unknown = TIXML_ENCODING_UNKNOWN;
+  const Row rows[] = {
+      {"open elements", times("<a>", 40), utf8, true},
+      {"closed elements", times("<a>", 40) + times("</a>", 40), utf8, true},
+      {"end tags with white space", times("<a>", 40) + times("</a \n>", 40), utf8, true},
+      {"empty elements between", times("<a><b/><c x='1'/>", 40), utf8, true},
+      {"a processing instruction ends at the first >", "<?pi >" + times("<a>", 40), utf8, true},
+      {"a processing instruction ended by ?>", "<?pi ?>" + times("<a>", 40), utf8, true},
+      {"a declaration ends at the first > outside its values",
+       "<?xml version='>' encoding=\"UTF-8\" ?>" + times("<a>", 40), utf8, true},
+      {"a declaration in capitals", "<?XML version='1.0'?>" + times("<a>", 40), utf8, true},
+      {"a declaration inside an element", "<r><?xml version='1.0'?>" + times("<a>", 40), utf8, true},
+      {"a document type", "<!DOCTYPE graph [ <!ELEMENT a ANY> ]>" + times("<a>", 40), utf8, true},
+      {"stray end tags at document level are skipped", times("</a>", 40) + times("<a>", 40), utf8, true},
+      {"a comment hides elements", "<!-- <a><a><a> -->" + times("<a>", 40), utf8, true},
+      {"a comment never closed", "<!-- " + times("<a>", 40), utf8, true},
+      {"CDATA hides elements", times("<a><![CDATA[<a><a></a>]]>", 40), utf8, true},
+      {"CDATA at the end of the text", "<a><![CDATA[<a>]]>", utf8, true},
+      {"quoted > and / in attributes", times("<a x='>' y=\"/>\">", 40), utf8, true},
+      {"unquoted attributes", times("<a x=1 y=b>", 40), utf8, true},
+      {"an unquoted attribute with a quote stops", times("<a x=1'>", 40), utf8, true},
+      {"a reference swallows an end tag", times("<a>&#</a>#1;", 40), utf8, true},
+      {"a hexadecimal reference swallows an end tag", times("<a>&#x</a>x1f;", 40), utf8, true},
+      {"a reference in a value swallows the quote", times("<a x=\"&#\"/>#1;\">", 40), utf8, true},
+      {"a reference that is not one stops", "<a>" + times("<a>&#</a>z;", 40), utf8, true},
+      {"named references", times("<a x='&apos;&amp;'>&lt;&gt;&quot;", 40), utf8, true},
+      {"text with brackets and quotes", times("<a>' \" > ]]> --> ?>", 40), utf8, true},
+      {"a mismatched end tag stops", "<a><b></c>" + times("<a>", 40), utf8, true},
+      {"an end tag that only begins with the name stops", "<a><b></bb>" + times("<a>", 40), utf8, true},
+      {"a byte-order mark inside a tag is white space in UTF-8",
+       times("<\xEF\xBB\xBF" "a \xEF\xBF\xBE>", 40) + times("</a\xEF\xBB\xBF>", 40) + times("<a>", 5), utf8, true},
+      {"a byte-order mark between elements", times("<a>\xEF\xBB\xBF", 40), utf8, true},
+      {"multi-byte names and text", times("<\xC3\xA9t\xC3\xA9>caf\xC3\xA9 \xE2\x82\xAC", 40), utf8, true},
+      {"document text after the root stops the document", "<r/> text " + times("<a>", 40), utf8, true},
+      {"a repeated attribute stops the library", "<a x='1' x='2'>" + times("<a>", 40), utf8, false},
+      {"an element name after white space", "< a>" + times("<a>", 40), utf8, true},
+      {"a file with a byte-order mark", "\xEF\xBB\xBF" + times("<\xEF\xBB\xBF" "a>", 40), unknown, true},
+      {"a file without a declaration", times("<\xEF\xBB\xBF" "a>", 40) + times("</a>", 40), unknown, true},
+      {"a file declared UTF-8", "<?xml version='1.0' encoding='UTF-8'?>" + times("<a>", 40), unknown, true},
+      {"a file declared Latin-1", "<?xml encoding='latin1'?>" + times("<a>\xEF\xBB\xBF", 40), unknown, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string text = withCompleteUtf8(r.xml.c_str());
+    const int library = tinyXmlTreeDepth(text, r.encoding);
+    const int guard = tinyXmlDepth(text.c_str(), r.encoding, 1000);
+    if (r.exact)
+      EXPECT_EQ(guard, library);
+    else
+      EXPECT_GE(guard, library);
+  }
+}
+
+// The guard stops reading once the depth passes its limit, and says so.
+TEST(NestingGuard, StopsPastTheLimit) {
+  EXPECT_EQ(tinyXmlDepth(times("<a>", 300).c_str(), TIXML_ENCODING_UTF8, 256), 257);
+  EXPECT_EQ(tinyXmlDepth(times("<a>", 256).c_str(), TIXML_ENCODING_UTF8, 256), 256);
+  EXPECT_EQ(tinyXmlDepth("", TIXML_ENCODING_UTF8, 256), 0);
+}
+
 TEST_F(GraphReader, MalformedGraphsFailCleanlyAndLeaveTheTargetAsItWas) {
   const std::string full = readFile(kFull);
-  std::string deep;
-  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  const std::string deep = times("<a>", 100000);
   std::string deepButClosed = "<graph>";
   for (int i = 0; i < 300; ++i) deepButClosed += "<a>";
   for (int i = 0; i < 300; ++i) deepButClosed += "</a>";
@@ -366,6 +441,10 @@ TEST_F(GraphReader, MalformedGraphsFailCleanlyAndLeaveTheTargetAsItWas) {
       {"not XML", "kernel K { }"},
       {"unclosed elements", deep},
       {"nesting beyond the limit", deepButClosed},
+      // Shapes that once passed the guard and overflowed the stack inside the library.
+      {"deep nesting behind a processing instruction", "<?pi >" + deep},
+      {"deep nesting behind stray end tags", times("</a>", 100000) + deep},
+      {"deep nesting whose end tags references swallow", "<graph>" + times("<a>&#</a>#1;", 100000)},
       {"mismatched end tag", "<graph><node></graph>"},
       // The library would step over the end of the text by the length the last lead byte announces.
       {"a name cut inside a UTF-8 sequence", "<graph name=\"g\"><node id=\"n\"/><inputImage\xF0\x9F"},
