@@ -42,9 +42,10 @@ struct Registry {
   bool holds(const _CGLContextObject* c) const {
     return std::any_of(records.begin(), records.end(), [c](const auto& r) { return r.get() == c; });
   }
-  void end(Records::iterator it) {
+  // Moves the record to the ended ones; the record after it.
+  Records::iterator end(Records::iterator it) {
     ended.push_back(std::move(*it));
-    records.erase(it);
+    return records.erase(it);
   }
 };
 
@@ -158,12 +159,8 @@ CGLError CGLCreateContext(CGLPixelFormatObj pix, CGLContextObj share, CGLContext
   if (context == EGL_NO_CONTEXT) return failure == EGL_BAD_ALLOC ? kCGLBadAlloc : kCGLBadContext;
 
   // A foreign record with this handle value describes a context that has ended: its value is ours now.
-  for (auto it = reg.records.begin(); it != reg.records.end();) {
-    if (!(*it)->owned && (*it)->display == pix->display && (*it)->context == context)
-      reg.end(it);
-    else
-      ++it;
-  }
+  for (auto it = reg.records.begin(); it != reg.records.end();)
+    it = !(*it)->owned && (*it)->display == pix->display && (*it)->context == context ? reg.end(it) : it + 1;
   reg.records.push_back(std::unique_ptr<_CGLContextObject>(new _CGLContextObject{
       pix->display, context, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_OPENGL_API, true, 1}));
   *ctx = reg.records.back().get();
