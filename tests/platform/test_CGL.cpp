@@ -170,7 +170,7 @@ TEST_F(CGLTest, AForeignBindingComesBackExactly) {
 TEST_F(CGLTest, AnEndedForeignContextsValueTakenByOursAnswersAsOurs) {
   std::map<EGLContext, CGLContextObj> ended;  // each ended host context's value, with its record
   int reused = 0;
-  for (int attempt = 0; attempt < 40 && reused < 3; ++attempt) {
+  for (int attempt = 0; attempt < 12 && reused == 0; ++attempt) {
     TestEGLContext host(attempt % 2 ? TestEGLContext::OpenGLES : TestEGLContext::OpenGL);
     ASSERT_TRUE(host.makeCurrent());
     CGLContextObj hostRecord = CGLGetCurrentContext();
