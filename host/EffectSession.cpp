@@ -235,9 +235,9 @@ bool EffectSession::render(int frame, Image& out, std::string& error) {
     error = "no input layer";
     return false;
   }
-  PF_EffectWorld* output = host_.worlds().create(input->width, input->height, depth_);
-  if (!renderInto(frame, *output, error)) return false;
-  out = imageFromWorld(*output, depth_);
+  if (!output_) output_ = host_.worlds().create(input->width, input->height, depth_);
+  if (!renderInto(frame, *output_, error)) return false;
+  out = imageFromWorld(*output_, depth_);
   return true;
 }
 

@@ -40,7 +40,10 @@ class EffectSession {
   // Sets the parameter called `name` (the kernel's name) from text: numbers, vectors as "1,2,3", booleans as
   // true or false, popups by the kernel's value (counting from 0).
   bool setParameter(const std::string& name, const std::string& value, std::string& error);
-  // Renders frame `frame` (30 per second) into a new output world; false with a message when the plug-in refused.
+  // Renders frame `frame` (30 per second) into the session's output world and copies it out; false with a message
+  // when the plug-in refused. The world is made at the first frame and reused, as a host reuses its buffers (the
+  // plug-in writes every pixel of a frame it renders), so a long render holds one output buffer however many
+  // frames it draws.
   bool render(int frame, Image& out, std::string& error);
   // The same into a world the caller made (of the input's size and the session's depth), so repeated frames
   // need no new buffers.
@@ -59,6 +62,8 @@ class EffectSession {
   // The layer the effect sits on, and its pixels.
   Layer* layer() const { return layer_; }
   PF_EffectWorld* inputWorld() const { return worldOf(layer_ ? layer_->source : nullptr); }
+  // The world `render` draws into; null before its first frame.
+  PF_EffectWorld* outputWorld() const { return output_; }
 
  private:
   PF_Err updateParamsUI();
@@ -71,6 +76,7 @@ class EffectSession {
   Effect* effect_ = nullptr;
   PluginDriver::Instance instance_;
   std::map<const Item*, PF_EffectWorld*> worlds_;
+  PF_EffectWorld* output_ = nullptr;
   std::string file_;
   bool started_ = false;
 };

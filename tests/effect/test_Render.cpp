@@ -147,6 +147,23 @@ TEST_F(Render, AKernelThatDoesNotCompileIsReportedAndRendersNothing) {
   EXPECT_EQ(out.at(1, 1)[3], 0.0f);
 }
 
+TEST_F(Render, FramesReuseOneOutputBufferAndOverwriteIt) {
+  const std::string k = writeKernel("Scale", "  parameter float amount <defaultValue: 0.5;>;",
+                                    "    dst = sampleNearest(src, outCoord()) * amount;");
+  EffectSession& s = session(Depth::Bits16);
+  std::string error;
+  ASSERT_TRUE(s.start(k, EffectSession::Choose::ByMarker, flat(3, 2, 0.5f, 0.5f, 0.5f, 1), error)) << error;
+  Image out;
+  ASSERT_TRUE(s.render(0, out, error)) << error;
+  PF_EffectWorld* world = s.outputWorld();
+  ASSERT_NE(world, nullptr);
+  ASSERT_TRUE(s.setParameter("amount", "1", error)) << error;
+  ASSERT_TRUE(s.render(1, out, error)) << error;
+  EXPECT_EQ(s.outputWorld(), world);
+  EXPECT_NEAR(out.at(2, 1)[0], 0.5f, 1.0f / 32768);
+  EXPECT_NEAR(out.at(2, 1)[3], 1.0f, 1.0f / 32768);
+}
+
 }  // namespace
 
 namespace {
