@@ -2,7 +2,8 @@
 TSY_PACKAGES="cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml-dev duktape-dev libpng-dev libopenexr-dev
-  libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev locales"
+  libegl-dev libegl-mesa0 libgl-dev libgl1-mesa-dri libglu1-mesa-dev locales
+  libjemalloc-dev"
 
 # Locales the tests switch to: one whose decimal separator is a comma, for reading numbers locale-free.
 TSY_TEST_LOCALES="de_DE.UTF-8"
