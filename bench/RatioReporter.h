@@ -1,5 +1,7 @@
 // The console table, then for every benchmark named "plugin/X" that has a twin "baseline/X" the ratio of their
-// median times (or of their single times when the run has no repetitions).
+// median times (or of their single times when the run has no repetitions), the ratio of the CPU time their
+// processes spent (all threads, the driver's among them: what a busy machine disturbs least), and the plug-in's
+// MB/frame.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -21,26 +23,40 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string& name = r.run_name.function_name;
       const auto slash = name.find('/');
       if (slash == std::string::npos) continue;
-      double& slot = times_[name.substr(slash + 1)][name.substr(0, slash)];
-      if (median || slot == 0) slot = r.GetAdjustedRealTime();
+      Figures& slot = figures_[name.substr(slash + 1)][name.substr(0, slash)];
+      if (median || slot.time == 0) {
+        slot.time = r.GetAdjustedRealTime();
+        slot.cpu = r.GetAdjustedCPUTime();
+        const auto mb = r.counters.find("MB/frame");
+        if (mb != r.counters.end()) slot.mbPerFrame = mb->second.value;
+      }
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     bool heading = false;
-    for (const auto& [what, t] : times_) {
+    for (const auto& [what, t] : figures_) {
       auto p = t.find("plugin"), b = t.find("baseline");
-      if (p == t.end() || b == t.end() || b->second <= 0) continue;
-      if (!heading) std::printf("\n%-28s %12s %12s %8s\n", "", "plugin", "baseline", "ratio");
+      if (p == t.end() || b == t.end() || b->second.time <= 0) continue;
+      if (!heading)
+        std::printf("\n%-28s %12s %12s %8s %9s %9s\n", "", "plugin", "baseline", "ratio", "cpu ratio", "MB/frame");
       heading = true;
-      std::printf("%-28s %12.3f %12.3f %8.2f\n", what.c_str(), p->second, b->second, p->second / b->second);
+      std::printf("%-28s %12.3f %12.3f %8.2f %9.2f %9.2f\n", what.c_str(), p->second.time, b->second.time,
+                  p->second.time / b->second.time, b->second.cpu > 0 ? p->second.cpu / b->second.cpu : 0,
+                  p->second.mbPerFrame);
     }
   }
   // Some benchmark stopped with an error (a render refused, pixels that differ).
   bool failed() const { return failed_; }
 
  private:
-  std::map<std::string, std::map<std::string, double>> times_;
+  struct Figures {
+    double time = 0;
+    double cpu = 0;
+    double mbPerFrame = 0;
+  };
+  // By what is measured ("twirl/1920x1080/8bit"), then by who renders it ("plugin", "baseline").
+  std::map<std::string, std::map<std::string, Figures>> figures_;
   bool failed_ = false;
 };
 

@@ -4,9 +4,12 @@
 // Every baseline checks that it rendered the plug-in's pixels; the plug-in's runs also count the resident memory
 // the process gained per frame. One frame of the plug-in is smart pre-render, smart render (parameter values
 // written, the graph rendered, the output read back into the host's buffer) and the end of the frame, which
-// releases the render-size textures.
+// releases the render-size textures. A long render (the graph at 1920x1080 and 16 bits, 200 frames through the
+// same frame path) compares resident memory after the 20th frame with that after the 200th and fails when the
+// process grew.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,13 +61,41 @@ void baselineFrames(benchmark::State& state, const Case& c) {
   if (!bench::samePixels(out, frame.output(), c.depth)) state.SkipWithError("the baseline's pixels differ");
 }
 
+// Resident memory may wander by a few pages between two reads; anything beyond this over 180 frames is growth
+// that a long render pays for.
+constexpr double kLongRenderSlack = 1.02;
+
+void longRender(benchmark::State& state, const Case& c) {
+  PluginFrame frame(c.file, c.width, c.height, c.depth);
+  if (!frame.error().empty()) return state.SkipWithError(frame.error().c_str());
+  double at20 = 0, at200 = 0;
+  for (auto _ : state) {
+    for (int n = 1; n <= 200; ++n) {
+      if (!frame.render()) return state.SkipWithError(frame.error().c_str());
+      if (n == 20) at20 = static_cast<double>(bench::residentBytes());
+    }
+    at200 = static_cast<double>(bench::residentBytes());
+  }
+  state.counters["MB@20"] = at20 / (1 << 20);
+  state.counters["MB@200"] = at200 / (1 << 20);
+  state.counters["200/20"] = at20 > 0 ? at200 / at20 : 0;
+  if (!(at200 <= at20 * kLongRenderSlack)) {
+    char message[128];
+    std::snprintf(message, sizeof message,
+                  "resident memory grew over a long render: %.1f MB after 20 frames, %.1f after 200",
+                  at20 / (1 << 20), at200 / (1 << 20));
+    state.SkipWithError(message);
+  }
+}
+
 std::string bitsName(Depth d) { return std::to_string(static_cast<int>(d)) + "bit"; }
 
 void add(const Case& c) {
   for (auto [prefix, run] : {std::pair{"plugin/", &pluginFrames}, std::pair{"baseline/", &baselineFrames}})
     benchmark::RegisterBenchmark((prefix + c.name).c_str(), run, c)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
 }
 
 void registerCases() {
@@ -80,6 +111,12 @@ void registerCases() {
   for (int nodes : {1, 2, 4, 8, 16})
     add({"nodes/" + std::to_string(nodes), bench::chainGraphFile(nodes), 1920, 1080, Depth::Bits8,
          [nodes](tsyhost::SimHost& h) { return bench::chainStages(h, nodes); }});
+  const Case longCase{"chain3/1920x1080/16bit", bench::chainGraphFile(3), 1920, 1080, Depth::Bits16, nullptr};
+  benchmark::RegisterBenchmark(("long/" + longCase.name).c_str(), longRender, longCase)
+      ->Unit(benchmark::kSecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Repetitions(1);
 }
 
 }  // namespace
