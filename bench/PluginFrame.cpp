@@ -1,5 +1,6 @@
 #include "PluginFrame.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,6 +32,11 @@ size_t residentBytes() {
   const int read = std::fscanf(f, "%lu %lu", &pages, &resident);
   std::fclose(f);
   return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+long pageFaults() {
+  rusage usage{};
+  return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt + usage.ru_majflt : 0;
 }
 
 bool samePixels(const PF_EffectWorld& a, const PF_EffectWorld& b, tsyhost::Depth depth) {

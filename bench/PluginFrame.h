@@ -38,6 +38,8 @@ class PluginFrame {
 
 // The process's resident memory in bytes.
 size_t residentBytes();
+// The page faults the process has taken so far (all threads): a frame that takes fresh pages pays one per page.
+long pageFaults();
 
 // True when the two worlds hold the same pixels (row padding aside).
 bool samePixels(const PF_EffectWorld& a, const PF_EffectWorld& b, tsyhost::Depth depth);

@@ -1,7 +1,7 @@
 // The console table, then for every benchmark named "plugin/X" that has a twin "baseline/X" the ratio of their
 // median times (or of their single times when the run has no repetitions), the ratio of the CPU time their
 // processes spent (all threads, the driver's among them: what a busy machine disturbs least), and the plug-in's
-// MB/frame.
+// MB/frame and page faults per frame.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -27,8 +27,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (median || slot.time == 0) {
         slot.time = r.GetAdjustedRealTime();
         slot.cpu = r.GetAdjustedCPUTime();
-        const auto mb = r.counters.find("MB/frame");
-        if (mb != r.counters.end()) slot.mbPerFrame = mb->second.value;
+        slot.mbPerFrame = counter(r, "MB/frame");
+        slot.faultsPerFrame = counter(r, "faults/frame");
       }
     }
   }
@@ -39,21 +39,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto p = t.find("plugin"), b = t.find("baseline");
       if (p == t.end() || b == t.end() || b->second.time <= 0) continue;
       if (!heading)
-        std::printf("\n%-28s %12s %12s %8s %9s %9s\n", "", "plugin", "baseline", "ratio", "cpu ratio", "MB/frame");
+        std::printf("\n%-28s %12s %12s %8s %9s %9s %12s\n", "", "plugin", "baseline", "ratio", "cpu ratio", "MB/frame",
+                    "faults/frame");
       heading = true;
-      std::printf("%-28s %12.3f %12.3f %8.2f %9.2f %9.2f\n", what.c_str(), p->second.time, b->second.time,
+      std::printf("%-28s %12.3f %12.3f %8.2f %9.2f %9.2f %12.1f\n", what.c_str(), p->second.time, b->second.time,
                   p->second.time / b->second.time, b->second.cpu > 0 ? p->second.cpu / b->second.cpu : 0,
-                  p->second.mbPerFrame);
+                  p->second.mbPerFrame, p->second.faultsPerFrame);
     }
   }
   // Some benchmark stopped with an error (a render refused, pixels that differ).
   bool failed() const { return failed_; }
 
  private:
+  static double counter(const Run& r, const char* name) {
+    const auto c = r.counters.find(name);
+    return c == r.counters.end() ? 0 : c->second.value;
+  }
+
   struct Figures {
     double time = 0;
     double cpu = 0;
     double mbPerFrame = 0;
+    double faultsPerFrame = 0;
   };
   // By what is measured ("twirl/1920x1080/8bit"), then by who renders it ("plugin", "baseline").
   std::map<std::string, std::map<std::string, Figures>> figures_;

@@ -2,9 +2,9 @@
 // a one-node kernel (examples/twirl.pbk) and a three-node graph at 1920x1080 and 8, 16 and 32 bits, then frame
 // time against render size (twirl, 8 bits, 512 to 4096 square) and against graph length (1 to 16 nodes, 8 bits).
 // Every baseline checks that it rendered the plug-in's pixels; the plug-in's runs also count the resident memory
-// the process gained per frame. One frame of the plug-in is smart pre-render, smart render (parameter values
-// written, the graph rendered, the output read back into the host's buffer) and the end of the frame, which
-// releases the render-size textures. A long render (the graph at 1920x1080 and 16 bits, 200 frames through the
+// the process gained and the page faults it took per frame. One frame of the plug-in is smart pre-render, smart
+// render (parameter values written, the graph rendered, the output read back into the host's buffer) and the end
+// of the frame, which releases the render-size textures. A long render (the graph at 1920x1080 and 16 bits, 200 frames through the
 // same frame path) compares resident memory after the 20th frame with that after the 200th and fails when the
 // process grew.
 #include <benchmark/benchmark.h>
@@ -36,15 +36,21 @@ struct Case {
 
 void pluginFrames(benchmark::State& state, const Case& c) {
   PluginFrame frame(c.file, c.width, c.height, c.depth);
-  // The first frame also pays for the plug-in's first use of its context; the benchmark times later ones.
-  if (!frame.render()) return state.SkipWithError(frame.error().c_str());
+  // The first frame also pays for the plug-in's first use of its context, and the second for memory: the driver
+  // still holds the first frame's released textures while the second makes its own, so the second takes fresh
+  // pages (a page fault each). From the third frame on a frame reuses what the one before released; the benchmark
+  // times those.
+  for (int warm = 0; warm < 2; ++warm)
+    if (!frame.render()) return state.SkipWithError(frame.error().c_str());
   const double before = static_cast<double>(bench::residentBytes());
+  const long faultsBefore = bench::pageFaults();
   for (auto _ : state)
     if (!frame.render()) return state.SkipWithError(frame.error().c_str());
   state.SetItemsProcessed(state.iterations() * c.width * c.height);
-  // Memory the process keeps per frame rendered; the driver's allocator may keep what the frame released.
-  state.counters["MB/frame"] =
-      (static_cast<double>(bench::residentBytes()) - before) / (1 << 20) / static_cast<double>(state.iterations());
+  const double frames = static_cast<double>(state.iterations());
+  // Memory the process keeps per frame rendered, and the fresh pages a frame touches, whether it keeps them or not.
+  state.counters["MB/frame"] = (static_cast<double>(bench::residentBytes()) - before) / (1 << 20) / frames;
+  state.counters["faults/frame"] = static_cast<double>(bench::pageFaults() - faultsBefore) / frames;
 }
 
 void baselineFrames(benchmark::State& state, const Case& c) {

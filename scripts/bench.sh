@@ -36,8 +36,9 @@ awk -v a="$peak20" -v b="$peak200" 'BEGIN {
     b <= a * 1.10 ? "within 10%" : "more than 10% above" }'
 
 echo
-echo "frames: plug-in and baseline medians (ms), ratios of time and of process CPU time, the plug-in's MB/frame:"
-grep -E '^[a-z0-9]+/[^ ]+( +-?[0-9.]+){5}$' "$ratios"
+echo "frames: plug-in and baseline medians (ms), ratios of time and of process CPU time, the plug-in's MB/frame and"
+echo "page faults per frame:"
+grep -E '^[a-z0-9]+/[^ ]+( +-?[0-9.]+){6}$' "$ratios"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 build/bench/bench/bench_load "$@"
