@@ -4,9 +4,9 @@
 // Every baseline checks that it rendered the plug-in's pixels; the plug-in's runs also count the resident memory
 // the process gained and the page faults it took per frame. One frame of the plug-in is smart pre-render, smart
 // render (parameter values written, the graph rendered, the output read back into the host's buffer) and the end
-// of the frame, which releases the render-size textures. A long render (the graph at 1920x1080 and 16 bits, 200 frames through the
-// same frame path) compares resident memory after the 20th frame with that after the 200th and fails when the
-// process grew.
+// of the frame, which releases the render-size textures. A long render (the graph at 1920x1080 and 16 bits, 200
+// frames through the same frame path) compares resident memory after the 20th frame with that after the 200th
+// and fails when the process grew.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-tsy_install_packages
+# GNU time measures tsyhost's peak resident memory.
+tsy_install_packages time
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSY_TESTS=OFF
 cmake --build build/bench --target bench_frame bench_load tsyhost
