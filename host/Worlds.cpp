@@ -1,6 +1,7 @@
 #include "Worlds.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "PF_IterateSuites.h"
@@ -222,23 +223,32 @@ PF_Err Worlds::utilNew(A_long width, A_long height, A_long flags, PF_EffectWorld
   return suiteNew(width, height, pixelFormatOf(depth), world);
 }
 
-// Same depth and same size of rectangle: the host's copy would scale otherwise, which no caller here asks for.
+// One depth. A destination rectangle of another size than the source's is filled by scaling: each pixel takes the
+// source pixel under its centre.
 PF_Err Worlds::utilCopy(const PF_EffectWorld* src, PF_EffectWorld* dst, const PF_Rect* srcRect,
                         const PF_Rect* dstRect) {
   const Buffer* from = findPixels(src);
   const Buffer* to = findPixels(dst);
   PF_Rect s, d;
   if (!from || !to || from->depth != to->depth || !within(srcRect, src->width, src->height, &s) ||
-      !within(dstRect, dst->width, dst->height, &d) || s.right - s.left != d.right - d.left ||
-      s.bottom - s.top != d.bottom - d.top)
+      !within(dstRect, dst->width, dst->height, &d))
     return PF_Err_BAD_CALLBACK_PARAM;
   const size_t pixel = 4 * channelBytes(from->depth);
-  const size_t row = static_cast<size_t>(s.right - s.left) * pixel;
-  for (A_long y = 0; y < s.bottom - s.top; ++y)
-    std::memmove(reinterpret_cast<char*>(dst->data) + static_cast<size_t>(d.top + y) * dst->rowbytes + d.left * pixel,
-                 reinterpret_cast<const char*>(src->data) + static_cast<size_t>(s.top + y) * src->rowbytes +
-                     s.left * pixel,
-                 row);
+  const A_long sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+  auto at = [pixel](const PF_EffectWorld* w, A_long x, A_long y) {
+    return reinterpret_cast<char*>(w->data) + static_cast<size_t>(y) * w->rowbytes + static_cast<size_t>(x) * pixel;
+  };
+  if (sw == dw && sh == dh) {
+    for (A_long y = 0; y < sh; ++y) std::memmove(at(dst, d.left, d.top + y), at(src, s.left, s.top + y), sw * pixel);
+    return PF_Err_NONE;
+  }
+  if (sw == 0 || sh == 0) return PF_Err_BAD_CALLBACK_PARAM;
+  for (A_long y = 0; y < dh; ++y)
+    for (A_long x = 0; x < dw; ++x) {
+      const A_long sx = s.left + static_cast<A_long>((2 * int64_t(x) + 1) * sw / (2 * int64_t(dw)));
+      const A_long sy = s.top + static_cast<A_long>((2 * int64_t(y) + 1) * sh / (2 * int64_t(dh)));
+      std::memmove(at(dst, d.left + x, d.top + y), at(src, sx, sy), pixel);
+    }
   return PF_Err_NONE;
 }
 

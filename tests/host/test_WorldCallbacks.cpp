@@ -34,7 +34,7 @@ TEST_F(WorldCallbacks, NewWorldIsEightBitsOrSixteenWithDeepPixelsAndDisposedOnce
   EXPECT_EQ(utils.dispose_world(nullptr, &w16), PF_Err_BAD_CALLBACK_PARAM);
 }
 
-TEST_F(WorldCallbacks, CopyTakesWholeWorldsOrEqualRectanglesOfOneDepth) {
+TEST_F(WorldCallbacks, CopyTakesWholeWorldsOrRectanglesOfOneDepthScalingToTheDestination) {
   PF_EffectWorld* src = host.worlds().create(4, 3, Depth::Bits8);
   for (A_long y = 0; y < 3; ++y)
     for (A_long x = 0; x < 4; ++x) tsyhost::Worlds::set(*src, Depth::Bits8, x, y, Pixel{1, x / 4.0f, y / 4.0f, 0});
@@ -46,7 +46,19 @@ TEST_F(WorldCallbacks, CopyTakesWholeWorldsOrEqualRectanglesOfOneDepth) {
   PF_Rect from{1, 1, 3, 2}, to{0, 0, 2, 1}, wide{0, 0, 3, 1}, outside{3, 2, 5, 3};
   ASSERT_EQ(utils.copy(nullptr, src, &dst, &from, &to), 0);
   EXPECT_NEAR(tsyhost::Worlds::get(dst, Depth::Bits8, 1, 0).r, 0.5f, 0.003f);
-  EXPECT_EQ(utils.copy(nullptr, src, &dst, &from, &wide), PF_Err_BAD_CALLBACK_PARAM) << "no scaling";
+  // Scaled: each destination pixel takes the source pixel under its centre.
+  ASSERT_EQ(utils.copy(nullptr, src, &dst, &from, &wide), 0);
+  const float widened[3] = {0.25f, 0.5f, 0.5f};
+  for (A_long x = 0; x < 3; ++x) EXPECT_NEAR(tsyhost::Worlds::get(dst, Depth::Bits8, x, 0).r, widened[x], 0.003f) << x;
+  PF_EffectWorld small{};
+  ASSERT_EQ(utils.new_world(nullptr, 2, 1, 0, &small), 0);
+  ASSERT_EQ(utils.copy(nullptr, src, &small, nullptr, nullptr), 0);
+  EXPECT_NEAR(tsyhost::Worlds::get(small, Depth::Bits8, 0, 0).r, 0.25f, 0.003f);
+  EXPECT_NEAR(tsyhost::Worlds::get(small, Depth::Bits8, 1, 0).r, 0.75f, 0.003f);
+  EXPECT_NEAR(tsyhost::Worlds::get(small, Depth::Bits8, 1, 0).g, 0.25f, 0.003f);
+  PF_Rect none{1, 1, 1, 1};
+  EXPECT_EQ(utils.copy(nullptr, src, &small, &none, nullptr), PF_Err_BAD_CALLBACK_PARAM) << "nothing to scale";
+  EXPECT_EQ(utils.dispose_world(nullptr, &small), 0);
   EXPECT_EQ(utils.copy(nullptr, src, &dst, &outside, &outside), PF_Err_BAD_CALLBACK_PARAM);
   PF_EffectWorld* deep = host.worlds().create(4, 3, Depth::Bits16);
   EXPECT_EQ(utils.copy(nullptr, deep, &dst, nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM) << "one depth";
