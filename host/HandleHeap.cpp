@@ -13,7 +13,7 @@ PF_Handle HandleHeap::newHandle(size_t size) {
   if (failNew_ && --failNew_ == 0) return nullptr;
   auto b = std::make_unique<Block>();
   b->data = new char[size ? size : 1];
-  std::memset(b->data, 0, size ? size : 1);
+  std::memset(b->data, fill_, size ? size : 1);
   b->size = size;
   b->locks = 0;
   PF_Handle h = &b->data;

@@ -131,7 +131,9 @@ void ItemRenders::registerSuites(SuiteRegistry& r) {
   r.add(kAEGPWorldSuite, kAEGPWorldSuiteVersion2, &worldSuite);
 }
 
-void ItemRenders::setPixels(const Item& item, PixelSource source) { sources_[&item] = std::move(source); }
+void ItemRenders::setPixels(const Item& item, PixelSource source, AEGP_WorldType depth) {
+  sources_[&item] = Source{std::move(source), depth};
+}
 
 AEGP_RenderOptionsH ItemRenders::newOptions(Item& item) {
   options_.push_back(Options{&item});
@@ -153,15 +155,17 @@ A_Err ItemRenders::render(Options& o, AEGP_FrameReceiptH* out) {
   const A_long w = (o.item->width + o.downsampleX - 1) / o.downsampleX;
   const A_long h = (o.item->height + o.downsampleY - 1) / o.downsampleY;
   if (w <= 0 || h <= 0) return A_Err_PARAMETER;
-  const Depth depth = depthOf(o.type);
-  PF_EffectWorld* world = worlds_.create(w, h, depth);
   auto source = sources_.find(o.item);
+  Options rendered = o;
+  if (source != sources_.end() && source->second.depth != AEGP_WorldType_NONE) rendered.type = source->second.depth;
+  const Depth depth = depthOf(rendered.type);
+  PF_EffectWorld* world = worlds_.create(w, h, depth);
   if (source != sources_.end())
     for (A_long y = 0; y < h; ++y)
       for (A_long x = 0; x < w; ++x)
         Worlds::set(*world, depth, x, y,
-                    source->second(x * o.downsampleX, y * o.downsampleY, Project::seconds(o.time)));
-  receipts_.push_back(Receipt{o, world});
+                    source->second.pixels(x * o.downsampleX, y * o.downsampleY, Project::seconds(o.time)));
+  receipts_.push_back(Receipt{rendered, world});
   *out = reinterpret_cast<AEGP_FrameReceiptH>(&receipts_.back());
   return A_Err_NONE;
 }

@@ -24,9 +24,10 @@ class ItemRenders {
   void registerSuites(SuiteRegistry& registry);
 
   // The pixel at (x, y) of the item's full-size frame at a time in seconds. An item without one renders
-  // transparent black.
+  // transparent black. A depth other than NONE is the one the host renders the item at whatever the options
+  // ask, as a host may answer for deep footage; callers must take the depth from the world they get.
   typedef std::function<Pixel(A_long x, A_long y, double seconds)> PixelSource;
-  void setPixels(const Item& item, PixelSource source);
+  void setPixels(const Item& item, PixelSource source, AEGP_WorldType depth = AEGP_WorldType_NONE);
 
   struct Options {
     Item* item;
@@ -36,7 +37,7 @@ class ItemRenders {
     bool live = true;
   };
   struct Receipt {
-    Options rendered;
+    Options rendered;  // what the render used; its depth is the item's own where it has one
     PF_EffectWorld* world;  // made by the Worlds object, given back at check-in
     bool live = true;
   };
@@ -58,7 +59,11 @@ class ItemRenders {
 
  private:
   Worlds& worlds_;
-  std::map<const Item*, PixelSource> sources_;
+  struct Source {
+    PixelSource pixels;
+    AEGP_WorldType depth;
+  };
+  std::map<const Item*, Source> sources_;
   std::deque<Options> options_;
   std::deque<Receipt> receipts_;
   ItemRenders* previous_;

@@ -79,6 +79,26 @@ TEST_F(ItemRenders, NewOptionsRenderTheFullFrameAtEightBitsAndTimeZero) {
   EXPECT_EQ(host.renders().ledgerReport(), "");
 }
 
+TEST_F(ItemRenders, AnItemWithADepthOfItsOwnRendersAtIt) {
+  host.renders().setPixels(item, [](A_long, A_long, double) { return Pixel{1, 1.5f, 0, 0}; }, AEGP_WorldType_32);
+  AEGP_RenderOptionsH o = nullptr;
+  ASSERT_EQ(options->AEGP_NewFromItem(1, itemH(), &o), 0);
+  ASSERT_EQ(options->AEGP_SetWorldType(o, AEGP_WorldType_8), 0);
+  AEGP_FrameReceiptH r = nullptr;
+  ASSERT_EQ(render->AEGP_RenderAndCheckoutFrame(o, nullptr, nullptr, &r), 0);
+  AEGP_WorldH w = nullptr;
+  AEGP_WorldType type = 0;
+  PF_EffectWorld pf{};
+  ASSERT_EQ(render->AEGP_GetReceiptWorld(r, &w), 0);
+  ASSERT_EQ(worlds->AEGP_GetType(w, &type), 0);
+  ASSERT_EQ(worlds->AEGP_FillOutPFEffectWorld(w, &pf), 0);
+  EXPECT_EQ(type, AEGP_WorldType_32);
+  EXPECT_EQ(tsyhost::Worlds::get(pf, Depth::Float32, 0, 0).r, 1.5f) << "float keeps what 8 bits would clip";
+  render->AEGP_CheckinFrame(r);
+  options->AEGP_Dispose(o);
+  EXPECT_EQ(host.renders().ledgerReport(), "");
+}
+
 TEST_F(ItemRenders, CheckedInFramesAndDisposedOptionsAreGone) {
   AEGP_RenderOptionsH o = nullptr;
   ASSERT_EQ(options->AEGP_NewFromItem(1, itemH(), &o), 0);
