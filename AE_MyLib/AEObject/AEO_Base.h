@@ -16,6 +16,9 @@
 //   withFallback(member)   the member, else the per-call context's suite handler (throws 516 when missing).
 //   fromHandler<T>()       always the per-call context's suite handler (throws 516 when missing).
 //   Suite<T>(basic)        a temporary holder: acquired for this one call and released right after it.
+//   HandlerSuite{h, name, version}  a suite handler of the caller's own, under the name and version given there
+//                          (throws 516 when missing); for code that takes a suite at another version than the
+//                          wrappers do.
 #pragma once
 #include <utility>
 
@@ -41,6 +44,12 @@ Handler<T> fromHandler() {
   return Handler<T>{};
 }
 
+struct HandlerSuite {
+  AEGP_SuiteHandler& handler;
+  const char* name;
+  int version;
+};
+
 namespace detail {
 
 // The current call's suite handler's copy of a suite; throws 516 when there is no call or no such suite.
@@ -64,6 +73,17 @@ const T* find(Handler<T>, A_Err&) {
   return static_cast<const T*>(handlerSuite(SuiteInfo<T>::name, SuiteInfo<T>::version));
 }
 
+// A suite table whose type the host function being called decides.
+struct AnySuite {
+  const void* table;
+  template <class T>
+  operator const T*() const {
+    return static_cast<const T*>(table);
+  }
+};
+
+inline AnySuite find(HandlerSuite h, A_Err&) { return AnySuite{h.handler.acquire(h.name, h.version)}; }
+
 template <class T>
 const T* findNoThrow(const Suite<T>& s) noexcept {
   return s.suite();
@@ -77,6 +97,8 @@ template <class T>
 const T* findNoThrow(Handler<T>) noexcept {
   return static_cast<const T*>(handlerSuiteNoThrow(SuiteInfo<T>::name, SuiteInfo<T>::version));
 }
+
+inline AnySuite findNoThrow(HandlerSuite h) noexcept { return AnySuite{h.handler.tryAcquire(h.name, h.version)}; }
 
 }  // namespace detail
 
