@@ -230,6 +230,15 @@ bool IsLayerLightAndActive(PF_InData* in, AEGP_LayerH layer) {
   return type == AEGP_ObjectType_LIGHT && (flags & AEGP_LayerFlag_VIDEO_ACTIVE) && start <= t && t <= start + length;
 }
 
+bool LayerMatchNameBegin(PF_InData* in, AEGP_LayerH layer, char const* prefix) {
+  SceneCalls host(in);
+  char name[AEGP_MAX_LAYER_NAME_SIZE + 1] = "";
+  char sourceName[AEGP_MAX_LAYER_NAME_SIZE + 1] = "";
+  host(kLayers, &AEGP_LayerSuite11::AEGP_GetLayerName, layer, name, sourceName);
+  const size_t n = std::strlen(prefix);
+  return std::strncmp(name, prefix, n) == 0;
+}
+
 namespace {
 
 // The receipt's world converted into a new 8-bit world in *out; on failure *out holds no world.

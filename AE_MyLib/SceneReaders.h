@@ -25,6 +25,9 @@ A_Err ContainLightParamFromLayer(PF_InData* in_data, AEGP_LayerH layer, A_Time t
 // True for a light layer whose video is on and whose span (in point to in point + duration, both included)
 // holds the effect's current time. A layer the host cannot answer for is not accepted.
 bool IsLayerLightAndActive(PF_InData* in_data, AEGP_LayerH layer);
+// True when the layer's name begins with the prefix, byte for byte (an empty prefix always matches). A name the
+// host cannot give compares as the empty name.
+bool LayerMatchNameBegin(PF_InData* in_data, AEGP_LayerH layer, char const* prefix);
 // Renders the item at the time (null: 0) and the effect's downsampling into a new 8-bit world in *out, which the
 // caller disposes of with the utility callbacks; 16-bit and float renders are converted pixel by pixel. Host
 // options that give no render options leave *out untouched and return 0; after a failure *out holds no world.

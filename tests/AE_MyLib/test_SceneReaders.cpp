@@ -339,6 +339,25 @@ TEST_F(LightScene, ActiveLightsAtTheEffectsTimeBothEndsIncluded) {
   expectGivenBack();
 }
 
+TEST_F(SceneReaders, LayerNamePrefixMatchesByteForByte) {
+  const struct {
+    const char* name;
+    const char* prefix;
+    bool match;
+  } cases[] = {{"Light 1", "Light", true},  {"light 1", "Light", false}, {"Lig", "Light", false},
+               {"Light", "Light", true},    {"Lig", "", true},           {"Light 1", "Light 1 ", false},
+               {"Lights", "Light", true}};
+  for (auto c : cases) {
+    tsyhost::Layer& l = project().addLayer(*comp, nullptr, c.name);
+    EXPECT_EQ(LayerMatchNameBegin(&in_data, H(l), c.prefix), c.match) << c.name << " / " << c.prefix;
+  }
+  project().failCall("AEGP_GetLayerName v11", 4);
+  EXPECT_FALSE(LayerMatchNameBegin(&in_data, H(*effectLayer), "E")) << "no name compares as the empty name";
+  project().failCall("AEGP_GetLayerName v11", 4);
+  EXPECT_TRUE(LayerMatchNameBegin(&in_data, H(*effectLayer), ""));
+  expectGivenBack();
+}
+
 // ---- an item rendered into a new 8-bit world
 
 class ItemWorld : public SceneReaders {
@@ -469,6 +488,7 @@ TEST_F(LightScene, AMissingSuiteThrows516AfterEverythingIsGivenBack) {
       {kAEGPStreamSuite, 7, [&] { GetCam(&in_data, &cam); }},
       {kAEGPLightSuite, 2, [&] { GetLightsH(&in_data, &h, &n); }},
       {kAEGPLayerSuite, 11, [&] { IsLayerLightAndActive(&in_data, H(*key)); }},
+      {kAEGPLayerSuite, 11, [&] { LayerMatchNameBegin(&in_data, H(*key), "K"); }},
       {kPFIterate16Suite, 1,
        [&] { NewWorld8FromItem(&in_data, 5, reinterpret_cast<AEGP_ItemH>(&clip), nullptr, &out); }},
   };
