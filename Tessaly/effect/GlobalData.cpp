@@ -1,34 +1,44 @@
 #include "GlobalData.h"
 
-#if defined(_WIN32)
-// The window device deletes its context with itself. A context that failed, or that lacks what GLEW must find,
-// is left unready, and the plug-in then does no OpenGL work.
-GlobalData::GlobalData(PF_InData*) {
-  glContext.create();
-  glContext.initGLEW();
-}
-
-GlobalData::~GlobalData() { deleteCachedGraphs(); }
-#else
-#include "AEGL_CGL.h"
 #include "AEGP_SuiteHandler.h"
 #include "AEGP_UtilitySuite.h"
 #include "AEO_PersistentData.h"
 #include "Registration.h"
 #include "pbGraph.h"
+#if !defined(_WIN32)
+#include "AEGL_CGL.h"
+#endif
 
+namespace {
+
+void registerWithHost(PF_InData* in_data, int32_t& pluginID) {
+  // Opening the settings once at start-up lets the host create the section; the folder itself is read where it
+  // is used, so a change made while the plug-in is loaded is seen.
+  AEO::PersistentData(*in_data->pica_basicP).getString(GlobalData::kSettingsSection, GlobalData::kRootFolderKey);
+
+  // A failing registration is not fatal: the calls that need the id report their own errors.
+  AEGP_SuiteHandler suites(in_data->pica_basicP);
+  suites.get<AEGP_UtilitySuite11>(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11)
+      ->AEGP_RegisterWithAEGP(nullptr, TSY_PLUGIN_NAME, &pluginID);
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+// The window device deletes its context with itself, also when registering throws. A context that failed, or
+// that lacks what GLEW must find, is left unready, and the plug-in then does no OpenGL work.
+GlobalData::GlobalData(PF_InData* in_data) {
+  glContext.create();
+  registerWithHost(in_data, pluginID);
+  glContext.initGLEW();
+}
+
+GlobalData::~GlobalData() { deleteCachedGraphs(); }
+#else
 GlobalData::GlobalData(PF_InData* in_data) {
   CreateCGL(&glContext);
   try {
-    // Opening the settings once at start-up lets the host create the section; the folder itself is read where
-    // it is used, so a change made while the plug-in is loaded is seen.
-    AEO::PersistentData(*in_data->pica_basicP).getString(kSettingsSection, kRootFolderKey);
-
-    // A failing registration is not fatal: the calls that need the id report their own errors.
-    AEGP_SuiteHandler suites(in_data->pica_basicP);
-    suites.get<AEGP_UtilitySuite11>(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11)
-        ->AEGP_RegisterWithAEGP(nullptr, TSY_PLUGIN_NAME, &pluginID);
-
+    registerWithHost(in_data, pluginID);
     // Switching once proves the context usable before any graph is built in it.
     if (glContext) SetCGLContext use(glContext);
   } catch (...) {

@@ -91,10 +91,28 @@ TEST(PluginDll, GlobalSetupAndSetdownBalanceTheHostsLedgers) {
   EXPECT_EQ(out.out_flags, TSY_OUT_FLAGS);
   EXPECT_EQ(out.out_flags2, TSY_OUT_FLAGS2);
   ASSERT_NE(out.global_data, nullptr);
+  // Registered as on every platform: the host's calls that name the plug-in need its id.
+  EXPECT_EQ(host.registeredPlugins(), std::vector<std::string>{"Tessaly"});
   in.global_data = out.global_data;
   EXPECT_EQ(plugin.entry()(PF_Cmd_GLOBAL_SETDOWN, &in, &out, nullptr, nullptr, nullptr), PF_Err_NONE);
   EXPECT_EQ(host.ledgerReport(), "");
   EXPECT_EQ(wglGetCurrentContext(), nullptr);
+}
+
+// Without the suite it registers through, global set-up fails with the host's code and gives back its block and
+// its window's context.
+TEST(PluginDll, GlobalSetupWithoutTheUtilitySuiteFailsCleanly) {
+  PluginLibrary plugin(PluginLibrary::defaultPath());
+  ASSERT_TRUE(plugin.loaded()) << plugin.error();
+  tsyhost::SimHost host;
+  host.suites().withhold("AEGP Utility Suite", 11);
+  PF_InData in = host.makeInData();
+  PF_OutData out;
+  std::memset(&out, 0, sizeof out);
+  EXPECT_EQ(plugin.entry()(PF_Cmd_GLOBAL_SETUP, &in, &out, nullptr, nullptr, nullptr), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(host.ledgerReport(), "");
+  EXPECT_EQ(wglGetCurrentContext(), nullptr);
+  EXPECT_EQ(FindWindowA(nullptr, "OpenGL_AE_" TSY_PLUGIN_NAME), nullptr) << "the hidden window outlived the set-up";
 }
 
 }  // namespace
