@@ -1,5 +1,53 @@
 #include "HostGLContext.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+
+namespace tsyhost {
+
+// The host's own context on Windows: a hidden window of its own class, its device context and a WGL context.
+HostGLContext::HostGLContext() {
+  static const char kClass[] = "TsyHostGLContext";
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA wc{};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = instance;
+  wc.lpszClassName = kClass;
+  RegisterClassA(&wc);  // fails harmlessly when an earlier context registered it
+  HWND window = CreateWindowA(kClass, "host", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, instance, nullptr);
+  if (!window) return;
+  display_ = window;
+  HDC dc = GetDC(window);
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof pfd;
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 32;
+  const int format = ChoosePixelFormat(dc, &pfd);
+  if (!format || !SetPixelFormat(dc, format, &pfd)) return;
+  context_ = wglCreateContext(dc);
+}
+
+HostGLContext::~HostGLContext() {
+  HWND window = static_cast<HWND>(display_);
+  if (context_) {
+    if (isCurrent()) wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(static_cast<HGLRC>(context_));
+  }
+  if (window) DestroyWindow(window);
+}
+
+bool HostGLContext::makeCurrent() {
+  return context_ && wglMakeCurrent(GetDC(static_cast<HWND>(display_)), static_cast<HGLRC>(context_));
+}
+
+bool HostGLContext::isCurrent() const { return context_ && wglGetCurrentContext() == context_; }
+
+}  // namespace tsyhost
+
+#else
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -44,3 +92,5 @@ bool HostGLContext::makeCurrent() {
 bool HostGLContext::isCurrent() const { return context_ && eglGetCurrentContext() == context_; }
 
 }  // namespace tsyhost
+
+#endif

@@ -16,7 +16,7 @@ class HostGLContext {
   bool isCurrent() const;
 
  private:
-  void* display_ = nullptr;
+  void* display_ = nullptr;  // the EGL display; on Windows the hidden window
   void* context_ = nullptr;
 };
 
