@@ -1,0 +1,3 @@
+#include "ArrayBufferObject.h"
+
+template class ArrayBufferObject<PF_LayerDef>;
