@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PF_ParamUtilsSuite.h"
+#include "Project.h"
 
 namespace tsyhost {
 
@@ -18,7 +19,30 @@ PF_Err updateParamUI(PF_ProgPtr effect, PF_ParamIndex index, const PF_ParamDef* 
   return ParamDefs::active() ? ParamDefs::active()->update(effect, index, def) : PF_Err_BAD_CALLBACK_PARAM;
 }
 
-const PF_ParamUtilsSuite1 kParamUtils = {updateParamUI};
+// Keyframes live in the project with the parameters' streams.
+PF_Err getKeyframeCount(PF_ProgPtr effect, PF_ParamIndex index, PF_KeyIndex* count) {
+  Project* p = Project::active();
+  return p ? p->keyframeCount(effect, index, count) : PF_Err_BAD_CALLBACK_PARAM;
+}
+
+PF_Err checkoutKeyframe(PF_ProgPtr effect, PF_ParamIndex index, PF_KeyIndex key, A_long* time0, A_u_long* scale0,
+                        PF_ParamDef* def) {
+  Project* p = Project::active();
+  return p ? p->checkoutKeyframe(effect, index, key, time0, scale0, def) : PF_Err_BAD_CALLBACK_PARAM;
+}
+
+PF_Err checkinKeyframe(PF_ProgPtr effect, PF_ParamDef* def) {
+  Project* p = Project::active();
+  return p ? p->checkinKeyframe(effect, def) : PF_Err_BAD_CALLBACK_PARAM;
+}
+
+PF_Err keyIndexToTime(PF_ProgPtr effect, PF_ParamIndex index, PF_KeyIndex key, A_long* time, A_u_long* scale) {
+  Project* p = Project::active();
+  return p ? p->keyIndexToTime(effect, index, key, time, scale) : PF_Err_BAD_CALLBACK_PARAM;
+}
+
+const PF_ParamUtilsSuite1 kParamUtils = {updateParamUI, getKeyframeCount, checkoutKeyframe, checkinKeyframe,
+                                         keyIndexToTime};
 
 }  // namespace
 

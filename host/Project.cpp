@@ -361,6 +361,12 @@ std::string Project::ledgerReport() const {
   count("text document(s) not disposed", static_cast<long>(documents_.size()));
   count("mask outline(s) not disposed", static_cast<long>(outlineVals_.size()));
   count("parameter(s) checked out and not checked in", static_cast<long>(checkouts_.size()));
+  count("keyframe(s) checked out and not checked in", static_cast<long>(keyCheckouts_.size()));
+  long paths = 0, preps = 0;
+  for (auto& r : pathsOut_) paths += r.live;
+  for (auto& r : segmentPreps_) preps += r.live;
+  count("path(s) checked out and not checked in", paths);
+  count("segment preparation(s) not cleaned up", preps);
   for (auto& m : misuse_) os << "misuse: " << m << "; ";
   return os.str();
 }
@@ -689,13 +695,18 @@ PF_Err Project::checkout(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_lon
   Effect* e = effectOf(ref);
   if (!e || !def || index < 0 || index >= static_cast<PF_ParamIndex>(e->installed->params.size()))
     return PF_Err_BAD_CALLBACK_PARAM;
-  *def = e->installed->params[index];
-  def->uu.id = index;
   const double t = scale ? static_cast<double>(time) / scale : 0.0;
-  Layer* chosen = e->layer;
-  if (index > 0) {
-    const Value& v = valueAt(*e->params[index], t, false);
-    const double x = v.num[0];
+  paramDef(*e, index, index > 0 ? &valueAt(*e->params[index], t, false) : nullptr, def);
+  checkouts_.insert({e, index});
+  return PF_Err_NONE;
+}
+
+void Project::paramDef(Effect& e, PF_ParamIndex index, const Value* v, PF_ParamDef* def) {
+  *def = e.installed->params[index];
+  def->uu.id = index;
+  Layer* chosen = e.layer;
+  if (v) {
+    const double x = v->num[0];
     switch (def->param_type) {
       case PF_Param_SLIDER: def->u.sd.value = static_cast<A_long>(std::lround(x)); break;
       case PF_Param_FIX_SLIDER: def->u.fd.value = fixed(x); break;
@@ -703,14 +714,17 @@ PF_Err Project::checkout(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_lon
       case PF_Param_ANGLE: def->u.ad.value = fixed(x); break;
       case PF_Param_CHECKBOX: def->u.bd.value = x != 0; break;
       case PF_Param_POPUP: def->u.pd.value = static_cast<A_long>(std::lround(x)); break;
-      case PF_Param_COLOR: def->u.cd.value = PF_Pixel{byte(x), byte(v.num[1]), byte(v.num[2]), byte(v.num[3])}; break;
+      case PF_Param_COLOR:
+        def->u.cd.value = PF_Pixel{byte(x), byte(v->num[1]), byte(v->num[2]), byte(v->num[3])};
+        break;
       case PF_Param_POINT:
         def->u.td.x_value = fixed(x);
-        def->u.td.y_value = fixed(v.num[1]);
+        def->u.td.y_value = fixed(v->num[1]);
         break;
+      case PF_Param_PATH: def->u.path_d.path_id = static_cast<A_u_long>(std::lround(x)); break;
       case PF_Param_LAYER: {
         chosen = nullptr;
-        for (Layer* l : e->layer->comp->layers)
+        for (Layer* l : e.layer->comp->layers)
           if (x != 0 && l->id == static_cast<A_long>(x)) chosen = l;
         break;
       }
@@ -735,8 +749,6 @@ PF_Err Project::checkout(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_lon
       }
     }
   }
-  checkouts_.insert({e, index});
-  return PF_Err_NONE;
 }
 
 PF_Err Project::checkin(PF_ProgPtr ref, PF_ParamDef* def) {

@@ -24,6 +24,8 @@
 #include "AEGP_MaskSuite.h"
 #include "AEGP_StreamSuite.h"
 #include "AE_Effect.h"
+#include "CubicArcLength.h"
+#include "PF_EffectSuites.h"
 
 namespace tsyhost {
 
@@ -39,9 +41,15 @@ struct MarkerData {
   std::u16string strings[AEGP_MarkerString_NUMTYPES];
 };
 
+// Tangents are offsets from their vertex. A closed outline joins its last vertex to its first.
 struct OutlineData {
   bool open = false;
   std::vector<PF_PathVertex> vertices;
+
+  A_long segments() const {
+    const A_long n = static_cast<A_long>(vertices.size());
+    return open ? (n > 0 ? n - 1 : 0) : n;
+  }
 };
 
 // A stream value in the host's own form; which part counts follows from the stream's type.
@@ -279,6 +287,33 @@ class Project {
   // Parameter checkout: the definition of a parameter with its value at a time.
   PF_Err checkout(PF_ProgPtr ref, PF_ParamIndex index, A_long time, A_long step, A_u_long scale, PF_ParamDef* def);
   PF_Err checkin(PF_ProgPtr ref, PF_ParamDef* def);
+  // The definition of a parameter holding a value (index 0, the input layer, takes none).
+  void paramDef(Effect& e, PF_ParamIndex index, const Value* v, PF_ParamDef* def);
+
+  // ---- path parameters' outlines taken out through the path suites (ProjectPathSuites.cpp)
+  struct PathOut {
+    Effect* effect;
+    PF_PathID id;
+    OutlineData outline;  // as it was at the time asked for
+    bool live;
+  };
+  struct SegmentPrep {
+    PathOut* path;
+    A_long segment;
+    CubicArcLength arc;
+    bool live;
+  };
+  PF_PathOutlinePtr newPathOut(Effect& e, PF_PathID id, const OutlineData& outline);
+  PathOut* pathOut(PF_PathOutlinePtr h);
+  PF_PathSegPrepPtr newSegmentPrep(PathOut& path, A_long segment, const CubicArcLength& arc);
+  SegmentPrep* segmentPrep(PF_PathSegPrepPtr h);
+
+  // ---- keyframes of effect parameters (ProjectParamKeyframes.cpp)
+  PF_Err keyframeCount(PF_ProgPtr ref, PF_ParamIndex index, A_long* count);
+  PF_Err checkoutKeyframe(PF_ProgPtr ref, PF_ParamIndex index, A_long key, A_long* time, A_u_long* scale,
+                          PF_ParamDef* def);
+  PF_Err checkinKeyframe(PF_ProgPtr ref, PF_ParamDef* def);
+  PF_Err keyIndexToTime(PF_ProgPtr ref, PF_ParamIndex index, A_long key, A_long* time, A_u_long* scale);
 
   const std::vector<std::unique_ptr<InstalledEffect>>& installed() const { return installed_; }
   bool isLive(const Effect* e) const;
@@ -306,6 +341,9 @@ class Project {
   std::map<void*, std::unique_ptr<std::u16string>> documents_;
   std::map<void*, std::unique_ptr<OutlineData>> outlineVals_;
   std::multiset<std::pair<Effect*, A_long>> checkouts_;
+  std::deque<PathOut> pathsOut_;
+  std::deque<SegmentPrep> segmentPreps_;
+  std::multiset<std::pair<Effect*, A_long>> keyCheckouts_;
 
   struct Injection {
     int countdown;

@@ -423,24 +423,6 @@ A_Err GetEffectCamera(PF_ProgPtr ref, const A_Time* t, AEGP_LayerH* out) {
 const AEGP_PFInterfaceSuite1 interfaceSuite = {GetEffectLayer, GetNewEffectForEffect, ConvertEffectToCompTime,
                                                GetEffectCamera};
 
-PF_Err NumPaths(PF_ProgPtr ref, A_long* out) {
-  TSY_HOST_ENTER("PF_NumPaths");
-  Effect* e = P->effectOf(ref);
-  if (!e || !out) return PF_Err_BAD_CALLBACK_PARAM;
-  *out = static_cast<A_long>(e->layer->masks.size());
-  return PF_Err_NONE;
-}
-
-PF_Err PathInfo(PF_ProgPtr ref, A_long i, PF_PathID* out) {
-  TSY_HOST_ENTER("PF_PathInfo");
-  Effect* e = P->effectOf(ref);
-  if (!e || !out || i < 0 || i >= static_cast<A_long>(e->layer->masks.size())) return PF_Err_BAD_CALLBACK_PARAM;
-  *out = static_cast<PF_PathID>(e->layer->masks[i]->id);
-  return PF_Err_NONE;
-}
-
-const PF_PathQuerySuite1 pathQuerySuite = {NumPaths, PathInfo};
-
 PF_Err SetOptionsButtonName(PF_ProgPtr, const A_char* name) {
   TSY_HOST_ENTER("PF_SetOptionsButtonName");
   if (!name) return PF_Err_BAD_CALLBACK_PARAM;
@@ -577,7 +559,6 @@ void registerLayerSuites(SuiteRegistry& r) {
   r.add(kAEGPLayerSuite, kAEGPLayerSuiteVersion11, &layerSuite11);
   r.add(kAEGPEffectSuite, kAEGPEffectSuiteVersion3, &effectSuite);
   r.add(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1, &interfaceSuite);
-  r.add(kPFPathQuerySuite, kPFPathQuerySuiteVersion1, &pathQuerySuite);
   r.add(kPFEffectUISuite, kPFEffectUISuiteVersion1, &effectUISuite);
   r.add(kAEGPMaskSuite, kAEGPMaskSuiteVersion5, &maskSuite);
   r.add(kAEGPCameraSuite, kAEGPCameraSuiteVersion2, &cameraSuite);

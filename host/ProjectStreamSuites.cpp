@@ -400,6 +400,24 @@ A_Err SetKeyframeValue(AEGP_StreamRefH h, AEGP_KeyframeIndex i, const AEGP_Strea
   return A_Err_NONE;
 }
 
+A_Err GetStreamValueDimensionality(AEGP_StreamRefH h, A_short* out) {
+  TSY_HOST_ENTER("AEGP_GetStreamValueDimensionality");
+  StreamRef* r = P->streamRef(h);
+  if (!r || !out) return A_Err_PARAMETER;
+  switch (r->node->type) {
+    case AEGP_StreamType_ThreeD_SPATIAL:
+    case AEGP_StreamType_ThreeD: *out = 3; break;
+    case AEGP_StreamType_TwoD_SPATIAL:
+    case AEGP_StreamType_TwoD: *out = 2; break;
+    case AEGP_StreamType_COLOR: *out = 4; break;
+    case AEGP_StreamType_OneD:
+    case AEGP_StreamType_LAYER_ID:
+    case AEGP_StreamType_MASK_ID: *out = 1; break;
+    default: *out = 0;
+  }
+  return A_Err_NONE;
+}
+
 A_Err GetKeyframeFlags(AEGP_StreamRefH h, AEGP_KeyframeIndex i, AEGP_KeyframeFlags* out) {
   TSY_HOST_ENTER("AEGP_GetKeyframeFlags");
   Keyframe* k = keyAt(keyedStream(*P, h), i);
@@ -475,10 +493,11 @@ A_Err EndAddKeyframes(A_Boolean add, AEGP_AddKeyframesInfoH h) {
 }
 
 const AEGP_KeyframeSuite4 keyframeSuite = {
-    GetStreamNumKFs,   GetKeyframeTime,  InsertKeyframe,           DeleteKeyframe,
-    GetNewKeyframeValue, SetKeyframeValue, GetKeyframeFlags,       SetKeyframeFlag,
-    GetKeyframeInterpolation, SetKeyframeInterpolation, StartAddKeyframes, AddKeyframes,
-    SetAddKeyframe,    EndAddKeyframes};
+    GetStreamNumKFs,          GetKeyframeTime,          InsertKeyframe,    DeleteKeyframe,
+    GetNewKeyframeValue,      SetKeyframeValue,         GetStreamValueDimensionality,
+    GetKeyframeFlags,         SetKeyframeFlag,          GetKeyframeInterpolation,
+    SetKeyframeInterpolation, StartAddKeyframes,        AddKeyframes,      SetAddKeyframe,
+    EndAddKeyframes};
 
 // ---- markers
 
@@ -561,13 +580,11 @@ A_Err SetMaskOutlineOpen(AEGP_MaskOutlineValH h, A_Boolean open) {
   return A_Err_NONE;
 }
 
-// A closed outline joins its last vertex to its first.
 A_Err GetMaskOutlineNumSegments(AEGP_MaskOutlineValH h, A_long* out) {
   TSY_HOST_ENTER("AEGP_GetMaskOutlineNumSegments");
   OutlineData* o = P->outline(h);
   if (!o || !out) return A_Err_PARAMETER;
-  const A_long n = static_cast<A_long>(o->vertices.size());
-  *out = o->open ? (n > 0 ? n - 1 : 0) : n;
+  *out = o->segments();
   return A_Err_NONE;
 }
 
@@ -617,6 +634,7 @@ const AEGP_MaskOutlineSuite2 maskOutlineSuite2 = {IsMaskOutlineOpen,        SetM
 void registerStreamSuites(SuiteRegistry& r) {
   r.add(kAEGPStreamSuite, kAEGPStreamSuiteVersion9, &streamSuite);
   r.add(kAEGPStreamSuite, kAEGPStreamSuiteVersion7, &streamSuite);
+  r.add(kAEGPStreamSuite, kAEGPStreamSuiteVersion8, &streamSuite);
   r.add(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5, &dynamicStreamSuite);
   r.add(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &keyframeSuite);
   r.add(kAEGPMarkerSuite, kAEGPMarkerSuiteVersion2, &markerSuite);
@@ -629,6 +647,7 @@ void Project::registerSuites(SuiteRegistry& r) {
   registerLayerSuites(r);
   registerStreamSuites(r);
   registerCompSuites(r);
+  registerPathSuites(r);
 }
 
 }  // namespace tsyhost

@@ -8,6 +8,7 @@ namespace tsyhost {
 void registerLayerSuites(SuiteRegistry& registry);
 void registerStreamSuites(SuiteRegistry& registry);
 void registerCompSuites(SuiteRegistry& registry);
+void registerPathSuites(SuiteRegistry& registry);
 
 }  // namespace tsyhost
 

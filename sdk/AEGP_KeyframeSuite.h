@@ -34,6 +34,8 @@ struct AEGP_KeyframeSuite4 {
                                     AEGP_KeyframeIndex key_index, AEGP_StreamValue2* valueP);
   A_Err (*AEGP_SetKeyframeValue)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index,
                                  const AEGP_StreamValue2* valueP);
+  // How many numbers one value of the stream holds (3 for a 3-D position, 1 for opacity, 0 for a marker).
+  A_Err (*AEGP_GetStreamValueDimensionality)(AEGP_StreamRefH streamH, A_short* value_dimPS);
   A_Err (*AEGP_GetKeyframeFlags)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_KeyframeFlags* flagsP);
   A_Err (*AEGP_SetKeyframeFlag)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_KeyframeFlags flag,
                                 A_Boolean valueB);

@@ -11,13 +11,6 @@
 
 typedef A_long AEGP_VertexIndex;
 
-// One vertex of an outline with its tangents, relative to the vertex.
-struct PF_PathVertex {
-  A_FpLong x, y;
-  A_FpLong tan_in_x, tan_in_y;
-  A_FpLong tan_out_x, tan_out_y;
-};
-
 struct AEGP_MaskSuite4 {
   A_Err (*AEGP_GetLayerNumMasks)(AEGP_LayerH aegp_layerH, A_long* num_masksPL);
   A_Err (*AEGP_GetLayerMaskByIndex)(AEGP_LayerH aegp_layerH, A_long mask_indexL, AEGP_MaskRefH* maskPH);

@@ -1,7 +1,7 @@
 // Property streams: "AEGP Stream Suite" version 9 (structure AEGP_StreamSuite4) reads and writes values and
 // expressions; "AEGP Dynamic Stream Suite" version 5 (structure AEGP_DynamicStreamSuite4) walks the stream tree,
-// names and hides streams and separates dimensions. Version 7 of the stream suite reads layer stream values from the
-// same table as version 9.
+// names and hides streams and separates dimensions. Versions 7 (layer stream values) and 8 (streams made from
+// layers, effects and masks) of the stream suite are the same table as version 9.
 #pragma once
 #include "AEGP_LayerSuite.h"
 #include "AE_GeneralPlug.h"
@@ -9,6 +9,7 @@
 #define kAEGPStreamSuite "AEGP Stream Suite"
 #define kAEGPStreamSuiteVersion9 9
 #define kAEGPStreamSuiteVersion7 7
+#define kAEGPStreamSuiteVersion8 8
 #define kAEGPDynamicStreamSuite "AEGP Dynamic Stream Suite"
 #define kAEGPDynamicStreamSuiteVersion5 5
 

@@ -310,6 +310,14 @@ struct PF_PathDef {
   A_long dephault;
 };
 
+// One vertex of an outline with its two tangents. A mask outline's value gives the tangents as offsets from the
+// vertex; a path taken out through the effect's path suites gives them as positions in the layer.
+struct PF_PathVertex {
+  A_FpLong x, y;
+  A_FpLong tan_in_x, tan_in_y;
+  A_FpLong tan_out_x, tan_out_y;
+};
+
 union PF_ParamDefUnion {
   PF_LayerDef ld;
   PF_SliderDef sd;

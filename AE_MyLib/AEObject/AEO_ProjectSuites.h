@@ -26,6 +26,7 @@ AEO_SUITE(AEGP_MaskOutlineSuite3, kAEGPMaskOutlineSuite, kAEGPMaskOutlineSuiteVe
 AEO_SUITE(AEGP_MaskOutlineSuite2, kAEGPMaskOutlineSuite, kAEGPMaskOutlineSuiteVersion2)
 AEO_SUITE(AEGP_PFInterfaceSuite1, kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1)
 AEO_SUITE(PF_PathQuerySuite1, kPFPathQuerySuite, kPFPathQuerySuiteVersion1)
+AEO_SUITE(PF_PathDataSuite1, kPFPathDataSuite, kPFPathDataSuiteVersion1)
 AEO_SUITE(PF_EffectUISuite1, kPFEffectUISuite, kPFEffectUISuiteVersion1)
 AEO_SUITE(PF_ParamUtilsSuite1, kPFParamUtilsSuite, kPFParamUtilsSuiteVersion1)
 AEO_SUITE(AEGP_ItemSuite8, kAEGPItemSuite, kAEGPItemSuiteVersion13)
