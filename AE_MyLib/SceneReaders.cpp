@@ -11,6 +11,7 @@
 #include "AEGP_RenderSuites.h"
 #include "AEGP_StreamSuite.h"
 #include "AEO_Base.h"
+#include "HostHandle.h"
 #include "PF_IterateSuites.h"
 #include "PixelConversion.h"
 
@@ -160,9 +161,15 @@ A_Err ContainLightParamFromLayer(PF_InData* in, AEGP_LayerH layer, A_Time time, 
   return host.err;
 }
 
-A_Err GetLightsH(PF_InData* in, char*** lightsH, int* count) {
-  *count = 0;
-  *lightsH = nullptr;
+namespace {
+
+// The records of the lights of the effect's composition, in layer order: a first pass counts the layers that
+// take(host, layer) accepts, reserve(n, &records) gives room for that many records (its error ends the
+// collection), and a second pass with the same selection reads each into the next record at the effect's
+// composition time, corrected for the composition's pixel aspect. The first host error ends the collection and
+// is returned; one in the first pass reserves nothing, one in the second leaves the records read before it.
+template <class Take, class Reserve>
+A_Err collectLights(PF_InData* in, Take take, Reserve reserve) {
   SceneCalls host(in);
   const A_Time t = compTimeOf(host, in);
   AEGP_LayerH effectLayer = nullptr;
@@ -177,41 +184,70 @@ A_Err GetLightsH(PF_InData* in, char*** lightsH, int* count) {
   host(kItems7, &AEGP_ItemSuite8::AEGP_GetItemDimensions, item, &width, &height);
   host(kLayers, &AEGP_LayerSuite11::AEGP_GetCompNumLayers, comp, &layers);
 
-  // Both passes take the same layers: lights whose video is on.
-  auto visibleLight = [&](A_long i) -> AEGP_LayerH {
+  // Layer i when it is selected; a null layer never is.
+  auto selected = [&](A_long i) -> AEGP_LayerH {
     AEGP_LayerH layer = nullptr;
-    AEGP_ObjectType type = AEGP_ObjectType_NONE;
-    AEGP_LayerFlags flags = 0;
     if (!host(kLayers, &AEGP_LayerSuite11::AEGP_GetCompLayerByIndex, comp, i, &layer) || !layer) return nullptr;
-    if (!host(kLayers, &AEGP_LayerSuite11::AEGP_GetLayerObjectType, layer, &type) || type != AEGP_ObjectType_LIGHT)
-      return nullptr;
-    if (!host(kLayers, &AEGP_LayerSuite11::AEGP_GetLayerFlags, layer, &flags)) return nullptr;
-    return (flags & AEGP_LayerFlag_VIDEO_ACTIVE) ? layer : nullptr;
+    return take(host, layer) && !host.err ? layer : nullptr;
   };
   int n = 0;
-  for (A_long i = 0; i < layers && !host.err; ++i) n += visibleLight(i) != nullptr;
-  // A count the host broke off in the middle of is not handed out: its records could not all be read.
+  for (A_long i = 0; i < layers && !host.err; ++i) n += selected(i) != nullptr;
+  // A count the host broke off in the middle of gets no records: they could not all be read.
   if (host.err || n == 0) return host.err;
 
-  PF_Handle h = (in->utils && in->utils->host_new_handle)
-                    ? in->utils->host_new_handle(static_cast<A_u_long>(n * sizeof(Light)))
-                    : nullptr;
-  if (!h) return PF_Err_OUT_OF_MEMORY;
-  // Records the second pass does not reach read as zero rather than as whatever the handle held.
-  std::memset(*h, 0, n * sizeof(Light));
-  OnExit dispose([&] { in->utils->host_dispose_handle(h); });
-  Light* lights = reinterpret_cast<Light*>(*h);
+  Light* lights = nullptr;
+  if (A_Err err = reserve(n, &lights)) return err;
   int filled = 0;
   for (A_long i = 0; i < layers && !host.err && filled < n; ++i)
-    if (AEGP_LayerH layer = visibleLight(i)) {
+    if (AEGP_LayerH layer = selected(i)) {
       host.err = ContainLightParamFromLayer(in, layer, t, &lights[filled]);
       ModifyAspectedCoordinate(pixelAspect, width, &lights[filled].layer.matrix);
       ++filled;
     }
+  return host.err;
+}
+
+}  // namespace
+
+A_Err GetLightsH(PF_InData* in, char*** lightsH, int* count) {
+  *count = 0;
+  *lightsH = nullptr;
+  // Lights whose video is on.
+  auto visibleLight = [](SceneCalls& host, AEGP_LayerH layer) {
+    AEGP_ObjectType type = AEGP_ObjectType_NONE;
+    AEGP_LayerFlags flags = 0;
+    return host(kLayers, &AEGP_LayerSuite11::AEGP_GetLayerObjectType, layer, &type) &&
+           type == AEGP_ObjectType_LIGHT && host(kLayers, &AEGP_LayerSuite11::AEGP_GetLayerFlags, layer, &flags) &&
+           (flags & AEGP_LayerFlag_VIDEO_ACTIVE);
+  };
+  PF_Handle h = nullptr;
+  int n = 0;
+  // The handle goes back to the host when a missing suite throws before it is handed out.
+  OnExit dispose([&] { hostDisposeHandle(in, h); });
+  const A_Err err = collectLights(in, visibleLight, [&](int records, Light** lights) -> A_Err {
+    h = hostNewHandle(in, static_cast<A_u_long>(records * sizeof(Light)));
+    if (!h) return PF_Err_OUT_OF_MEMORY;
+    // Records the second pass does not reach read as zero rather than as whatever the handle held.
+    std::memset(*h, 0, records * sizeof(Light));
+    *lights = reinterpret_cast<Light*>(*h);
+    n = records;
+    return A_Err_NONE;
+  });
   dispose.dismiss();
   *lightsH = h;
   *count = n;
-  return host.err;
+  return err;
+}
+
+A_Err CollectLights(PF_InData* in, LightFilter filter, ArrayBufferObject<Light>* lights) {
+  if (!filter || !lights) return PF_Err_BAD_CALLBACK_PARAM;
+  return collectLights(
+      in, [&](SceneCalls&, AEGP_LayerH layer) { return filter(in, layer); },
+      [&](int records, Light** out) -> A_Err {
+        if (A_Err err = lights->alloc(records)) return err;
+        *out = lights->GetP(0);
+        return A_Err_NONE;
+      });
 }
 
 bool IsLayerLightAndActive(PF_InData* in, AEGP_LayerH layer) {

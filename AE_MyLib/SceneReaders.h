@@ -6,6 +6,7 @@
 #pragma once
 #include "AE_Effect.h"
 #include "AE_GeneralPlug.h"
+#include "ArrayBufferObject.h"
 #include "SceneRecords.h"
 
 // Size, pixel aspect and default camera distance of the effect layer's composition; the first host error.
@@ -20,6 +21,12 @@ A_Err GetCompCamW(PF_InData* in_data, Composition* comp, Camera* cam);
 // caller disposes of; none gives a null handle and count 0. A host error in the second pass leaves the handle
 // with the lights read before it (the rest zero); any other failure hands out nothing.
 A_Err GetLightsH(PF_InData* in_data, char*** lightsH, int* count);
+// A light filter: true takes the layer.
+typedef bool (*LightFilter)(PF_InData* in_data, AEGP_LayerH layer);
+// GetLightsH with the layers that filter takes (it alone decides, the layer need not be a light; it is never
+// given a null layer) and the records in *lights, sized with alloc to the number taken. None taken leaves the
+// array as it was and returns 0; a refused alloc ends the collection with its error, the array as alloc left it.
+A_Err CollectLights(PF_InData* in_data, LightFilter filter, ArrayBufferObject<Light>* lights);
 // One light layer's record at a composition time; the first host error, the fields after it not meaningful.
 A_Err ContainLightParamFromLayer(PF_InData* in_data, AEGP_LayerH layer, A_Time time, Light* light);
 // True for a light layer whose video is on and whose span (in point to in point + duration, both included)
