@@ -8,12 +8,18 @@
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
+
+#include "ReplaceFile.h"
 
 namespace tsyhost {
 
@@ -33,8 +39,11 @@ void pngError(png_structp png, png_const_charp message) {
 }
 void pngWarning(png_structp, png_const_charp) {}
 
+// Deflate, which holds a PNG's pixels, packs at most 1032 bytes into one (a run of 258 in two bits).
+constexpr double kDeflateMostPerByte = 1032.0;
+
 // libpng reports errors by long jump; nothing with a destructor may live between setjmp and the calls.
-bool readPng(FILE* f, Image& image, std::string& error) {
+bool readPng(FILE* f, uint64_t fileSize, Image& image, std::string& error) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -48,6 +57,11 @@ bool readPng(FILE* f, Image& image, std::string& error) {
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);
     png_read_info(png, info);
+    // The header alone decides how much memory the pixels take, so a small file claiming a huge picture is
+    // refused before any of it is allocated: its data could not fill the rows.
+    const png_uint_32 claimedW = png_get_image_width(png, info), claimedH = png_get_image_height(png, info);
+    const bool fits = static_cast<double>(png_get_rowbytes(png, info)) * claimedH <=
+                      kDeflateMostPerByte * static_cast<double>(fileSize);
     png_set_expand(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xffff, PNG_FILLER_AFTER);
@@ -56,7 +70,10 @@ bool readPng(FILE* f, Image& image, std::string& error) {
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     const int bits = png_get_bit_depth(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    if (w == 0 || h == 0 || w > 32768 || h > 32768) {
+    if (!fits) {
+      error = "its header claims " + std::to_string(claimedW) + "x" + std::to_string(claimedH) +
+              " pixels, more than its " + std::to_string(fileSize) + " bytes can hold";
+    } else if (w == 0 || h == 0 || w > 32768 || h > 32768) {
       error = "image size out of range";
     } else {
       pixels->resize(rowBytes * h);
@@ -115,6 +132,8 @@ bool writePng(FILE* f, const Image& image, int bits, std::string& error) {
   return ok;
 }
 
+// Rows are read a strip at a time and kept as they arrive, so memory follows what the file really holds: a small
+// file whose header claims a huge picture fails at its first missing strip, not after allocating the whole.
 bool readExr(const std::string& path, Image& image, std::string& error) {
   try {
     Imf::InputFile file(path.c_str());
@@ -124,17 +143,25 @@ bool readExr(const std::string& path, Image& image, std::string& error) {
       error = "image size out of range";
       return false;
     }
+    constexpr int kStrip = 64;
+    const char* names[4] = {"R", "G", "B", "A"};
+    const ptrdiff_t xs = 4 * sizeof(float), ys = xs * w;
+    std::vector<float> strip(static_cast<size_t>(w) * kStrip * 4);
+    std::vector<float> rgba;
+    for (int y = dw.min.y; y <= dw.max.y; y += kStrip) {
+      const int last = std::min(dw.max.y, y + kStrip - 1);
+      // OpenEXR addresses pixel (x, y) at base + x * xs + y * ys.
+      char* base = reinterpret_cast<char*>(strip.data()) - dw.min.x * xs - static_cast<ptrdiff_t>(y) * ys;
+      Imf::FrameBuffer fb;
+      for (int c = 0; c < 4; ++c)
+        fb.insert(names[c], Imf::Slice(Imf::FLOAT, base + c * sizeof(float), xs, ys, 1, 1, c == 3 ? 1.0 : 0.0));
+      file.setFrameBuffer(fb);
+      file.readPixels(y, last);
+      rgba.insert(rgba.end(), strip.begin(), strip.begin() + static_cast<ptrdiff_t>(last - y + 1) * w * 4);
+    }
     image.width = w;
     image.height = h;
-    image.rgba.assign(static_cast<size_t>(w) * h * 4, 0.0f);
-    Imf::FrameBuffer fb;
-    const char* names[4] = {"R", "G", "B", "A"};
-    const size_t xs = 4 * sizeof(float), ys = xs * w;
-    char* base = reinterpret_cast<char*>(image.rgba.data()) - (dw.min.x * xs + static_cast<size_t>(dw.min.y) * ys);
-    for (int c = 0; c < 4; ++c)
-      fb.insert(names[c], Imf::Slice(Imf::FLOAT, base + c * sizeof(float), xs, ys, 1, 1, c == 3 ? 1.0 : 0.0));
-    file.setFrameBuffer(fb);
-    file.readPixels(dw.min.y, dw.max.y);
+    image.rgba.swap(rgba);
     return true;
   } catch (const std::exception& e) {
     error = e.what();
@@ -179,8 +206,9 @@ bool readImage(const std::string& path, Image& image, std::string& error) {
     return false;
   }
   File f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
-    error = "cannot open the file";
+  struct stat st;
+  if (!f || fstat(fileno(f.get()), &st) != 0) {
+    error = std::string("cannot open the file: ") + std::strerror(errno);
     return false;
   }
   unsigned char sig[8] = {};
@@ -189,7 +217,7 @@ bool readImage(const std::string& path, Image& image, std::string& error) {
     return false;
   }
   std::rewind(f.get());
-  return readPng(f.get(), image, error);
+  return readPng(f.get(), static_cast<uint64_t>(st.st_size), image, error);
 }
 
 bool writeImage(const std::string& path, const Image& image, int pngBits, std::string& error) {
@@ -198,22 +226,27 @@ bool writeImage(const std::string& path, const Image& image, int pngBits, std::s
     return false;
   }
   const std::string kind = imageKind(path);
-  if (kind == ".exr") return writeExr(path, image, error);
-  if (kind != ".png") {
+  if (kind != ".exr" && kind != ".png") {
     error = "not a .png or .exr file name";
     return false;
   }
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) {
-    error = "cannot create the file";
-    return false;
-  }
-  if (!writePng(f.get(), image, pngBits, error)) return false;
-  if (std::fclose(f.release()) != 0) {
-    error = "cannot finish writing the file";
-    return false;
-  }
-  return true;
+  return replaceFile(
+      path,
+      [&](const std::string& temp, std::string& why) {
+        if (kind == ".exr") return writeExr(temp, image, why);
+        File f(std::fopen(temp.c_str(), "wb"));
+        if (!f) {
+          why = std::string("cannot create the file: ") + std::strerror(errno);
+          return false;
+        }
+        if (!writePng(f.get(), image, pngBits, why)) return false;
+        if (std::fclose(f.release()) != 0) {
+          why = std::string("cannot finish writing the file: ") + std::strerror(errno);
+          return false;
+        }
+        return true;
+      },
+      error);
 }
 
 }  // namespace tsyhost

@@ -1,10 +1,17 @@
 // Image files of the command-line host, and pictures moved in and out of host pixel buffers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "ChildProcess.h"
 #include "ImageFile.h"
 #include "ImageWorld.h"
 #include "TestPattern.h"
@@ -77,6 +84,128 @@ TEST(ImageFile, FailuresAreReportedNotCrashed) {
   EXPECT_FALSE(writeImage("/nonexistent-folder/out.png", ramp(2, 2), 8, error));
   std::remove(junk.c_str());
   std::remove(junkExr.c_str());
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void putBigEndian(std::string& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+uint32_t crc32(const std::string& bytes, size_t at, size_t length) {
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = at; i < at + length; ++i) {
+    crc ^= static_cast<unsigned char>(bytes[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A 2x2 picture whose header is then made to claim 20000x20000 pixels: a PNG with its IHDR checksum put right,
+// an OpenEXR file with its data window widened. Neither holds more than its four pixels' data.
+std::string hugeClaim(const std::string& path) {
+  std::string error;
+  if (!writeImage(path, ramp(2, 2), 8, error)) return error;
+  std::string bytes = readBytes(path);
+  if (imageKind(path) == ".png") {
+    // Signature (8 bytes), then the IHDR chunk: length, "IHDR", width, height, ..., its CRC over type and data.
+    putBigEndian(bytes, 16, 20000);
+    putBigEndian(bytes, 20, 20000);
+    putBigEndian(bytes, 29, crc32(bytes, 12, 17));
+  } else {
+    const std::string attribute("dataWindow\0box2i\0", 17);
+    const size_t at = bytes.find(attribute);
+    if (at == std::string::npos) return "no data window";
+    const int32_t window[4] = {0, 0, 19999, 19999};  // xMin, yMin, xMax, yMax, little-endian on this machine
+    std::memcpy(&bytes[at + attribute.size() + 4], window, sizeof window);
+    // Room for the table of chunk offsets that the taller picture needs, so that the library opens the file and
+    // reading goes on to the pixels.
+    bytes.append(16384, '\0');
+  }
+  writeBytes(path, bytes);
+  return "";
+}
+
+// A small file claiming a huge picture is refused before memory for the picture is taken: the process reading it
+// stays far below the 6.4 GB of floats the claimed picture would fill.
+TEST(ImageFile, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
+  for (const char* ext : {".png", ".exr"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = tempPath(std::string("huge") + ext);
+    ASSERT_EQ(hugeClaim(path), "");
+    ASSERT_LT(readBytes(path).size(), 20000u);
+    const ChildResult r = runInChild([&] {
+      Image img;
+      std::string error;
+      if (readImage(path, img, error)) return 1;
+      std::fprintf(stderr, "%s", error.c_str());
+      return 0;
+    });
+    EXPECT_EQ(r.exitStatus, 0) << "signal " << r.signal << ": " << r.err;
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_LT(r.peakKiB, 512 * 1024) << r.err;
+    if (std::string(ext) == ".png") {
+      EXPECT_NE(r.err.find("20000x20000"), std::string::npos) << r.err;
+    }
+    std::remove(path.c_str());
+  }
+}
+
+// A picture that does not compress: every channel of every pixel from a fixed pseudo-random sequence.
+Image noise(int w, int h) {
+  Image img = ramp(w, h);
+  uint32_t state = 12345;
+  for (float& v : img.rgba) {
+    state = state * 1664525u + 1013904223u;
+    v = static_cast<float>(state >> 8) / 16777216.0f;
+  }
+  return img;
+}
+
+// Writing over a file replaces it only once the new picture is whole: a write that fails (here at the file-size
+// limit, as on a full disk) leaves the old picture as it was and no temporary file behind. A write that succeeds
+// keeps the permissions the old file had.
+TEST(ImageFile, AFailedWriteLeavesTheOldFileWhole) {
+  for (const char* ext : {".png", ".exr"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = tempPath(std::string("kept") + ext);
+    const Image before = ramp(8, 4);
+    std::string error;
+    ASSERT_TRUE(writeImage(path, before, 8, error)) << error;
+    const std::string original = readBytes(path);
+    const ChildResult r = runInChild(
+        [&] {
+          std::string why;
+          if (writeImage(path, noise(128, 128), 8, why)) return 1;
+          std::fprintf(stderr, "%s", why.c_str());
+          return 0;
+        },
+        2048);
+    EXPECT_EQ(r.exitStatus, 0) << "signal " << r.signal;
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(readBytes(path), original);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string stray = "." + std::filesystem::path(path).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_NE(entry.path().filename().string().rfind(stray, 0), 0u) << entry.path();
+
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(writeImage(path, ramp(16, 16), 8, error)) << error;
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    Image after;
+    ASSERT_TRUE(readImage(path, after, error)) << error;
+    EXPECT_EQ(after.width, 16);
+    std::remove(path.c_str());
+  }
 }
 
 TEST(ImageWorld, PixelsReachTheHostOrderAtEachDepth) {
