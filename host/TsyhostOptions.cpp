@@ -23,8 +23,8 @@ bool toInt(const char* text, int lo, int hi, int& out) {
 const char* tsyhostUsage() {
   return "usage:\n"
          "  tsyhost render FILE.pbk|FILE.pbg [--dialog] [--input IMAGE | --size WxH] [--layer N=IMAGE]...\n"
-         "                 [--set NAME=VALUE]... [--depth 8|16|32] [--frames N] --output IMAGE\n"
-         "  tsyhost info FILE.pbk|FILE.pbg [--dialog]\n"
+         "                 [--set NAME=VALUE]... [--depth 8|16|32] [--frames N] [--error-log LOG] --output IMAGE\n"
+         "  tsyhost info FILE.pbk|FILE.pbg [--dialog] [--error-log LOG]\n"
          "  tsyhost pattern IMAGE [--size WxH]\n"
          "  tsyhost --self-check\n"
          "options:\n"
@@ -32,7 +32,11 @@ const char* tsyhostUsage() {
          "  --layer N=IMAGE   the image of layer parameter N (1 to 3), for graphs with several inputs\n"
          "  --set NAME=VALUE  a kernel parameter by its name; vectors as 1,2,3; booleans true or false\n"
          "  --plugin PATH     the plug-in library to load\n"
-         "images are PNG (8 or 16 bits) or OpenEXR (32-bit float); an output at depth 16 is a 16-bit PNG\n";
+         "  --error-log LOG   write the plug-in's error log there (- for the standard output), followed by what\n"
+         "                    the plug-in printed (the texts of shaders that failed)\n"
+         "images are PNG (8 or 16 bits) or OpenEXR (32-bit float); an output at depth 16 is a 16-bit PNG\n"
+         "whatever the plug-in reports as an error fails the run: one line names the file and the first error,\n"
+         "no image is written, and the exit status is 1\n";
 }
 
 bool parseTsyhostOptions(int argc, const char* const* argv, TsyhostOptions& o, std::string& error) {
@@ -63,6 +67,8 @@ bool parseTsyhostOptions(int argc, const char* const* argv, TsyhostOptions& o, s
       o.input = value();
     } else if (a == "--output" && hasValue) {
       o.output = value();
+    } else if (a == "--error-log" && hasValue && (o.mode == TsyhostOptions::Render || o.mode == TsyhostOptions::Info)) {
+      o.errorLog = value();
     } else if (a == "--size" && hasValue) {
       const std::string s = value();
       const size_t x = s.find('x');

@@ -18,6 +18,7 @@ struct TsyhostOptions {
   int depth = 8;
   int frames = 1;
   std::string output;
+  std::string errorLog;  // where the plug-in's error log goes ("-": the standard output); empty: nowhere
 };
 
 // Reads argv; false with a message for anything malformed.

@@ -30,16 +30,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "EffectSession.h"
+#include "PluginReport.h"
 #include "PluginDriver.h"
 #include "SimHost.h"
-#include "TempFolder.h"
 #include "TestPattern.h"
 
 namespace {
@@ -59,50 +58,6 @@ struct Outcome {
   std::string error;
   bool fault = false;  // the plug-in crashed, hung, left the host a fault, or its process ended with an error
 };
-
-// Lines joined with "; ", each without its surrounding spaces, the empty ones left out.
-std::string oneLine(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, r;
-  while (std::getline(in, line)) {
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    r += (r.empty() ? "" : "; ") + line.substr(first, line.find_last_not_of(' ') + 1 - first);
-  }
-  return r;
-}
-
-// The first line of the exported shader log that says what went wrong; the log holds, per failed stage, the
-// shader's name and tag ("name(f)") and the driver's info log.
-std::string firstLogError(const std::string& log) {
-  std::istringstream in(log);
-  std::string line, fallback;
-  while (std::getline(in, line)) {
-    const bool tag = line.size() >= 3 && line[line.size() - 3] == '(' && line.back() == ')';
-    if (tag || line.empty()) continue;
-    if (line.find("error") != std::string::npos) return line;
-    if (fallback.empty()) fallback = line;
-  }
-  return fallback;
-}
-
-// The shader log the plug-in keeps for the user, exported the way the user does: About, yes to the export, a
-// folder. Empty when the plug-in had none to export.
-std::string exportedLog(SimHost& host, PluginDriver& driver) {
-  TempFolder folder("tsy-corpus-");
-  if (!folder.made()) return "";
-  host.scripts().confirmAnswers.push_back(true);
-  host.scripts().selectDialogAnswers.push_back(folder.path());
-  driver.about();
-  const fs::path file = fs::path(folder.path()) / "Tessaly_error_log.txt";
-  std::ifstream in(file);
-  // The export starts with the platform and the driver's vendor, version and GLSL version.
-  std::string header;
-  for (int i = 0; i < 4 && std::getline(in, header);) ++i;
-  std::ostringstream rest;
-  rest << in.rdbuf();
-  return rest.str();
-}
 
 Outcome runKernel(const fs::path& file, const Image& picture) {
   Outcome o;
@@ -130,7 +85,7 @@ Outcome runKernel(const fs::path& file, const Image& picture) {
     }
     if (started && !kernelName.empty()) o.stage = !compiled ? 1 : !linked ? 2 : notice.empty() ? 3 : 2;
     o.error = started ? notice : oneLine(error);
-    const std::string logError = firstLogError(exportedLog(host, driver));
+    const std::string logError = firstLogError(logEntries(exportErrorLog(host, driver)));
     if (!logError.empty()) o.error += (o.error.empty() ? "" : ": ") + logError;
     if (started) {
       Image out;

@@ -19,7 +19,8 @@ TEST(TsyhostOptions, RenderWithEverything) {
   TsyhostOptions o;
   std::string error;
   ASSERT_TRUE(parse({"render", "k.pbk", "--dialog", "--input", "in.png", "--layer", "2=b.exr", "--set",
-                     "amount=0.5", "--set", "centre=1,2", "--depth", "16", "--frames", "3", "--output", "o.png"},
+                     "amount=0.5", "--set", "centre=1,2", "--depth", "16", "--frames", "3", "--error-log", "log.txt",
+                     "--output", "o.png"},
                     o, error))
       << error;
   EXPECT_EQ(o.mode, TsyhostOptions::Render);
@@ -32,6 +33,7 @@ TEST(TsyhostOptions, RenderWithEverything) {
   EXPECT_EQ(o.sets[1].second, "1,2");
   EXPECT_EQ(o.depth, 16);
   EXPECT_EQ(o.frames, 3);
+  EXPECT_EQ(o.errorLog, "log.txt");
 }
 
 TEST(TsyhostOptions, MalformedCommandLinesSayWhy) {
@@ -49,6 +51,8 @@ TEST(TsyhostOptions, MalformedCommandLinesSayWhy) {
       {"render", "k.pbk", "--output", "o.png", "--size", "0x5"},
       {"render", "k.pbk", "extra.pbk", "--output", "o.png"},
       {"info"},
+      {"pattern", "p.png", "--error-log", "log.txt"},
+      {"render", "k.pbk", "--output", "o.png", "--error-log"},
   };
   for (const auto& args : bad) {
     TsyhostOptions o;

@@ -1,0 +1,208 @@
+// The command-line host run as a user runs it: whatever goes wrong ends the run with one line that names the file
+// and the first error, exit status 1 and no image written; what goes right writes its image safely.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ImageFile.h"
+#include "TempFolder.h"
+#include "TestPattern.h"
+
+namespace {
+
+using namespace tsyhost;
+
+const char kKernel[] = R"(<languageVersion : 1.0;>
+kernel Half < namespace : "tessaly.tests"; vendor : "Tessaly"; version : 1; >
+{
+    input image4 src;
+    output pixel4 dst;
+    void evaluatePixel() { pixel4 p = sampleNearest(src, outCoord()); dst = pixel4(p.rgb * 0.5, p.a); }
+}
+)";
+
+// Two nodes: a blend of two images, then a scale; every name below is replaced in a case to break the wiring.
+const char kGraph[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<graph name="Pair" languageVersion="1">
+  <parameter name="gain" type="float"><metadata name="defaultValue" value="0.5"/></parameter>
+  <inputImage type="image4" name="first"/>
+  <inputImage type="image4" name="second"/>
+  <outputImage type="image4" name="result"/>
+  <kernel><![CDATA[<languageVersion : 1.0;>
+kernel Blend < namespace : "t"; vendor : "t"; version : 1; >
+{
+    input image4 base;
+    input image4 top;
+    output pixel4 dst;
+    void evaluatePixel() { dst = (sampleNearest(base, outCoord()) + sampleNearest(top, outCoord())) * 0.5; }
+}
+]]></kernel>
+  <kernel><![CDATA[<languageVersion : 1.0;>
+kernel Scale < namespace : "t"; vendor : "t"; version : 1; >
+{
+    input image4 src;
+    output pixel4 dst;
+    parameter float k;
+    void evaluatePixel() { dst = sampleNearest(src, outCoord()) * k; }
+}
+]]></kernel>
+  <node id="blend" name="Blend" namespace="t" vendor="t" version="1"/>
+  <node id="scale" name="Scale" namespace="t" vendor="t" version="1">
+    <evaluateParameters><![CDATA[void evaluateParameters() { scale::k = gain; }]]></evaluateParameters>
+  </node>
+  <connect fromImage="first" toNode="blend" toInput="base"/>
+  <connect fromImage="second" toNode="blend" toInput="top"/>
+  <connect fromNode="blend" fromOutput="dst" toNode="scale" toInput="src"/>
+  <connect fromNode="scale" fromOutput="dst" toImage="result"/>
+</graph>
+)";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  return at == std::string::npos ? "<" + from + " not found>" : text.replace(at, from.size(), to);
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class Tsyhost : public ::testing::Test {
+ protected:
+  std::string file(const std::string& name, const std::string& text) {
+    const std::string path = folder.path() + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string path(const std::string& name) const { return folder.path() + "/" + name; }
+
+  static ChildResult tsyhost(std::vector<std::string> args, rlim_t fileSizeLimit = 0) {
+    args.insert(args.begin(), TSY_TSYHOST_PATH);
+    return runProgram(args, fileSizeLimit);
+  }
+
+  // The run failed the way every failure must: status 1, one line on the standard error that starts with the file
+  // and holds `what`, no image, and no shader texts on the standard output (which holds nothing at all, or for
+  // info what it could read of a file that loaded).
+  void expectFailure(const ChildResult& r, const std::string& file, const std::string& what,
+                     const std::string& image) {
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_EQ(r.err.rfind("tsyhost: " + file + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(what), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.out.empty() || r.out.rfind(file + "\neffect name: ", 0) == 0) << r.out;
+    EXPECT_EQ(r.out.find("#define"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(image));
+  }
+
+  TempFolder folder{"tsy-tsyhost-"};
+};
+
+TEST_F(Tsyhost, EveryBrokenFileFailsWithOneLineAndNoImage) {
+  ASSERT_TRUE(folder.made());
+  std::filesystem::create_directory(path("folder.pbg"));
+  file("big.pbg", "");
+  ASSERT_EQ(truncate(path("big.pbg").c_str(), (64 << 20) + 1), 0);
+  struct Case {
+    std::string name;
+    std::string text;  // the file's content; no file is written for "<none>"
+    std::string what;  // part of the one line that must say why
+  } cases[] = {
+      {"empty.pbk", "", "holds no kernel"},
+      {"garbage.pbk", "\x01\x02 not a shader }}}", "holds no kernel"},
+      {"syntax.pbk", replaced(kKernel, "p.rgb * 0.5", "p.rgb * "), "Half vertex shader failed to compile: 0:"},
+      {"notes.txt", "some notes", "not a kernel (.pbk) or graph (.pbg) file"},
+      {"missing.pbk", "<none>", "cannot be read: No such file or directory"},
+      {"missing.pbg", "<none>", "cannot be read: No such file or directory"},
+      {"folder.pbg", "<none>", "is a folder, not a file"},
+      {"big.pbg", "<none>", "more than the 64 MiB a kernel or graph file may have"},
+      {"notxml.pbg", "<graph name=", "Graph file could not be read:"},
+      {"kernel.pbg", replaced(kGraph, "name=\"Scale\" namespace", "name=\"Nope\" namespace"),
+       "node 'scale' runs kernel 'Nope', which the graph does not hold"},
+      {"node.pbg", replaced(kGraph, "toNode=\"scale\"", "toNode=\"nope\""),
+       "a connection goes into node 'nope', which the graph does not hold"},
+      {"image.pbg", replaced(kGraph, "fromImage=\"second\"", "fromImage=\"nope\""),
+       "a connection comes from image 'nope', which the graph does not hold"},
+      {"input.pbg", replaced(kGraph, "toInput=\"top\"", "toInput=\"nope\""),
+       "a connection goes into input 'nope' of node 'blend', which its kernel 'Blend' does not have"},
+      {"output.pbg", replaced(kGraph, "fromNode=\"scale\" fromOutput=\"dst\" toImage", "fromNode=\"nope\" toImage"),
+       "the output comes from 'nope', which the graph does not hold"},
+      {"nooutput.pbg", replaced(kGraph, "toImage=\"result\"", "toNode=\"blend\" toInput=\"base\""),
+       "No output node."},
+      {"parameter.pbg", replaced(kGraph, "scale::k = gain;", "scale::k = nope;"),
+       "scale vertex shader failed to compile: 0:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.text.find("not found>"), std::string::npos) << c.text;
+    if (c.text != "<none>") file(c.name, c.text);
+    const ChildResult render = tsyhost({"render", path(c.name), "--output", path("out.png")});
+    expectFailure(render, path(c.name), c.what, path("out.png"));
+    EXPECT_EQ(render.out, "");
+    expectFailure(tsyhost({"info", path(c.name)}), path(c.name), c.what, path("out.png"));
+  }
+}
+
+TEST_F(Tsyhost, AWorkingFileRendersItsImageAndSaysSo) {
+  ASSERT_TRUE(folder.made());
+  const std::string kernel = file("half.pbk", kKernel);
+  const ChildResult r = tsyhost({"render", kernel, "--size", "8x4", "--output", path("out.exr"), "--depth", "32"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote " + path("out.exr") + "\n");
+  EXPECT_EQ(r.err, "");
+  Image out;
+  std::string error;
+  ASSERT_TRUE(readImage(path("out.exr"), out, error)) << error;
+  const Image in = makeTestPattern(8, 4);
+  for (size_t i = 0; i < in.rgba.size(); ++i) EXPECT_FLOAT_EQ(out.rgba[i], i % 4 == 3 ? in.rgba[i] : in.rgba[i] * 0.5f);
+}
+
+// The whole error log on request: the plug-in's log (each failed stage with the driver's info log) followed by
+// the shader texts it printed; the run still fails.
+TEST_F(Tsyhost, TheErrorLogIsWrittenOnRequest) {
+  ASSERT_TRUE(folder.made());
+  const std::string kernel = file("syntax.pbk", replaced(kKernel, "p.rgb * 0.5", "p.rgb * "));
+  const ChildResult r = tsyhost({"render", kernel, "--error-log", path("log.txt"), "--output", path("out.png")});
+  expectFailure(r, kernel, "failed to compile", path("out.png"));
+  const std::string log = readBytes(path("log.txt"));
+  EXPECT_EQ(log.rfind("Linux", 0), 0u) << log;
+  EXPECT_NE(log.find("\nHalf(v)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nHalf(f)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("What the plug-in printed:\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("p.rgb * ,"), std::string::npos) << "the failing shader's text";
+
+  const ChildResult printed = tsyhost({"info", kernel, "--error-log", "-"});
+  EXPECT_EQ(printed.exitStatus, 1);
+  EXPECT_NE(printed.out.find("\nHalf(f)\n"), std::string::npos) << printed.out;
+}
+
+// Rendering a picture over itself when the disk cannot take the new one (a file-size limit here): the run fails
+// and the picture it read is still there, whole.
+TEST_F(Tsyhost, AFailedWriteKeepsTheImageItWouldReplace) {
+  ASSERT_TRUE(folder.made());
+  const std::string kernel = file("half.pbk", kKernel);
+  Image picture = makeTestPattern(96, 64);
+  uint32_t state = 7;
+  for (float& v : picture.rgba) v = static_cast<float>((state = state * 1664525u + 1013904223u) >> 8) / 16777216.0f;
+  std::string error;
+  ASSERT_TRUE(writeImage(path("picture.png"), picture, 8, error)) << error;
+  const std::string before = readBytes(path("picture.png"));
+  const ChildResult r =
+      tsyhost({"render", kernel, "--input", path("picture.png"), "--output", path("picture.png")}, before.size() / 2);
+  EXPECT_EQ(r.exitStatus, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("tsyhost: " + path("picture.png") + ": ", 0), 0u) << r.err;
+  EXPECT_EQ(readBytes(path("picture.png")), before);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+}  // namespace
