@@ -14,6 +14,7 @@
 #include "ChildProcess.h"
 #include "ImageFile.h"
 #include "ImageWorld.h"
+#include "TempFolder.h"
 #include "TestPattern.h"
 
 namespace {
@@ -175,7 +176,9 @@ Image noise(int w, int h) {
 TEST(ImageFile, AFailedWriteLeavesTheOldFileWhole) {
   for (const char* ext : {".png", ".exr"}) {
     SCOPED_TRACE(ext);
-    const std::string path = tempPath(std::string("kept") + ext);
+    const TempFolder folder("tsy-kept-");
+    ASSERT_TRUE(folder.made());
+    const std::string name = std::string("kept") + ext, path = folder.path() + "/" + name;
     const Image before = ramp(8, 4);
     std::string error;
     ASSERT_TRUE(writeImage(path, before, 8, error)) << error;
@@ -191,10 +194,8 @@ TEST(ImageFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(r.exitStatus, 0) << "signal " << r.signal;
     EXPECT_FALSE(r.err.empty());
     EXPECT_EQ(readBytes(path), original);
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    const std::string stray = "." + std::filesystem::path(path).filename().string();
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      EXPECT_NE(entry.path().filename().string().rfind(stray, 0), 0u) << entry.path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      EXPECT_EQ(entry.path().filename().string(), name) << "left behind";
 
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(writeImage(path, ramp(16, 16), 8, error)) << error;
@@ -204,7 +205,6 @@ TEST(ImageFile, AFailedWriteLeavesTheOldFileWhole) {
     Image after;
     ASSERT_TRUE(readImage(path, after, error)) << error;
     EXPECT_EQ(after.width, 16);
-    std::remove(path.c_str());
   }
 }
 

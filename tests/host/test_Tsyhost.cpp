@@ -98,6 +98,7 @@ class Tsyhost : public ::testing::Test {
     EXPECT_EQ(r.exitStatus, 1) << r.err;
     EXPECT_EQ(r.err.rfind("tsyhost: " + file + ": ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(what), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("!!!"), std::string::npos) << "the plug-in's notice marker: " << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_TRUE(r.out.empty() || r.out.rfind(file + "\neffect name: ", 0) == 0) << r.out;
     EXPECT_EQ(r.out.find("#define"), std::string::npos);
