@@ -259,8 +259,10 @@ bool IsLayerLightAndActive(PF_InData* in, AEGP_LayerH layer) {
   host(kLayers, &AEGP_LayerSuite11::AEGP_GetLayerFlags, layer, &flags);
   host(kLayers, &AEGP_LayerSuite11::AEGP_GetLayerInPoint, layer, AEGP_LTimeMode_CompTime, &inPoint);
   host(kLayers, &AEGP_LayerSuite11::AEGP_GetLayerDuration, layer, AEGP_LTimeMode_CompTime, &duration);
+  // The light's span is in composition time, the call's time in the effect layer's own: compare like with like.
+  const A_Time now = compTimeOf(host, in);
   if (host.err) return false;
-  const double t = static_cast<double>(in->current_time) / static_cast<double>(in->time_scale);
+  const double t = static_cast<double>(now.value) / static_cast<double>(now.scale);
   const double start = static_cast<double>(inPoint.value) / static_cast<double>(inPoint.scale);
   const double length = static_cast<double>(duration.value) / static_cast<double>(duration.scale);
   return type == AEGP_ObjectType_LIGHT && (flags & AEGP_LayerFlag_VIDEO_ACTIVE) && start <= t && t <= start + length;

@@ -94,18 +94,20 @@ TEST_F(LightBuffers, WithTheVisibleLightsFilterTheRecordsAreTheVisibleLightsRead
 }
 
 TEST_F(LightBuffers, TheDefaultFilterTakesTheLightsOnAtTheEffectsTime) {
-  // The effect's time is 2 s (60 at 30 per second); "Key" spans 1 to 3 s, "Fill" starts at 2.5 s.
-  key->inPoint = A_Time{1, 1};
-  key->duration = A_Time{2, 1};
-  fill->inPoint = A_Time{5, 2};
+  // The effect's time is 2 s (60 at 30 per second) on a layer starting at 1 s: composition time 3 s, against which
+  // the lights' spans are read. "Key" spans 2 to 3 s, "Fill" 1 to 2.5 s (which the layer's own 2 s would hit).
+  key->inPoint = A_Time{2, 1};
+  key->duration = A_Time{1, 1};
+  fill->inPoint = A_Time{1, 1};
+  fill->duration = A_Time{3, 2};
   tsyhost::Layer& late = addLight("Later", AEGP_LightType_PARALLEL, 300);
-  late.inPoint = A_Time{2, 1};
+  late.inPoint = A_Time{3, 1};
   late.duration = A_Time{0, 1};
   {
     LightBufferObject2 lights(&in_data, &composition);
     ASSERT_EQ(lights.GetCount(), 2);
     EXPECT_EQ(lights.GetP(0)->lightType, AEGP_LightType_SPOT);
-    EXPECT_EQ(lights.GetP(1)->lightType, AEGP_LightType_PARALLEL) << "on for an instant, at exactly 2 s";
+    EXPECT_EQ(lights.GetP(1)->lightType, AEGP_LightType_PARALLEL) << "on for an instant, at exactly 3 s";
   }
   expectGivenBack();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AEGP_PFInterfaceSuite.h"
 #include "AEGP_RenderSuites.h"
 #include "SceneFixture.h"
 #include "PF_IterateSuites.h"
@@ -240,7 +241,8 @@ TEST_F(LightScene, OneLightLayerRead) {
 }
 
 TEST_F(LightScene, ActiveLightsAtTheEffectsTimeBothEndsIncluded) {
-  key->inPoint = A_Time{1, 1};
+  // Lit from composition second 2 to 4: effect seconds 1 to 3, the effect's layer starting at second 1.
+  key->inPoint = A_Time{2, 1};
   key->duration = A_Time{2, 1};
   const struct {
     A_long frame;
@@ -255,8 +257,33 @@ TEST_F(LightScene, ActiveLightsAtTheEffectsTimeBothEndsIncluded) {
   key->flags &= ~AEGP_LayerFlag_VIDEO_ACTIVE;
   EXPECT_FALSE(IsLayerLightAndActive(&in_data, H(*key))) << "video off";
   EXPECT_TRUE(IsLayerLightAndActive(&in_data, H(*fill)));
-  project().failCall("AEGP_GetLayerDuration", 3);
-  EXPECT_FALSE(IsLayerLightAndActive(&in_data, H(*fill))) << "no answer";
+  for (const char* fail : {"AEGP_GetLayerDuration", "AEGP_ConvertEffectToCompTime"}) {
+    project().failCall(fail, 3);
+    EXPECT_FALSE(IsLayerLightAndActive(&in_data, H(*fill))) << "no answer from " << fail;
+  }
+  expectGivenBack();
+}
+
+TEST_F(LightScene, TheEffectsTimeIsComparedInCompositionTime) {
+  // "Key" is lit from composition second 1 to 2; the effect's own time alone would miss or wrongly hit it.
+  key->inPoint = A_Time{1, 1};
+  key->duration = A_Time{1, 1};
+  const struct {
+    double layerStart;  // composition second of the effect layer's time 0
+    A_long frame;       // the effect's time, 30 per second
+    bool active;
+  } cases[] = {
+      {0, 45, true},   // the same in both
+      {1, 45, false},  // composition second 2.5, though effect second 1.5 falls in the span
+      {1, 15, true},   // composition second 1.5, though effect second 0.5 is before it
+      {1.5, 15, true},  // composition second 2, the span's end
+      {-1, 60, true},  // a layer that started before the composition: second 1, the span's start
+  };
+  for (auto c : cases) {
+    effectLayer->start = c.layerStart;
+    in_data.current_time = c.frame;
+    EXPECT_EQ(IsLayerLightAndActive(&in_data, H(*key)), c.active) << "start " << c.layerStart << ", frame " << c.frame;
+  }
   expectGivenBack();
 }
 
@@ -409,6 +436,7 @@ TEST_F(LightScene, AMissingSuiteThrows516AfterEverythingIsGivenBack) {
       {kAEGPStreamSuite, 7, [&] { GetCam(&in_data, &cam); }},
       {kAEGPLightSuite, 2, [&] { GetLightsH(&in_data, &h, &n); }},
       {kAEGPLayerSuite, 11, [&] { IsLayerLightAndActive(&in_data, H(*key)); }},
+      {kAEGPPFInterfaceSuite, 1, [&] { IsLayerLightAndActive(&in_data, H(*key)); }},
       {kAEGPLayerSuite, 11, [&] { LayerMatchNameBegin(&in_data, H(*key), "K"); }},
       {kPFIterate16Suite, 1,
        [&] { NewWorld8FromItem(&in_data, 5, reinterpret_cast<AEGP_ItemH>(&clip), nullptr, &out); }},
