@@ -5,12 +5,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "PortableC.h"
+#include "FileBytes.h"
+#include "TempFolder.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -18,7 +17,7 @@
 
 namespace {
 
-// A text from the C heap, released at the end of the scope; empty optional-like state for null.
+// A block from the C heap, released at the end of the scope.
 struct Block {
   explicit Block(char const* p) : p(p) {}
   ~Block() { std::free(const_cast<char*>(p)); }
@@ -115,43 +114,36 @@ TEST(PortableC, BoundedFormattingCountsTheWholeOutput) {
 
 class PortableFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    const auto tmp = std::filesystem::temp_directory_path();
-    do dir = tmp / ("tsy-portable-" + std::to_string(random()));
-    while (!std::filesystem::create_directory(dir));
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  // A name with characters outside ASCII, so that the Windows forms must hand the system the path's UTF-16.
-  std::string path(const std::string& name) const { return (dir / std::filesystem::u8path(name)).u8string(); }
-  void put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir / std::filesystem::u8path(name), std::ios::binary) << bytes;
-  }
-  std::filesystem::path dir;
+  void SetUp() override { ASSERT_TRUE(dir.made()); }
+  std::string path(const std::string& name) const { return dir.path() + "/" + name; }
+  tsyhost::TempFolder dir{"tsy-portable-"};
 };
+
+// A name with characters outside ASCII, so that the Windows forms must hand the system the path's UTF-16.
+const char* const kWideName = "\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt";
 
 TEST_F(PortableFiles, OpenAndPrintThroughUtf8Paths) {
   FILE* out = reinterpret_cast<FILE*>(&out);
   EXPECT_EQ(MP_fopen(&out, path("missing.txt").c_str(), "rb"), nullptr);
   EXPECT_EQ(out, nullptr);
-  FILE* f = MP_fopen(&out, path("\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt").c_str(), "wb");
+  FILE* f = MP_fopen(&out, path(kWideName).c_str(), "wb");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(out, f);
   EXPECT_EQ(MP_fprintf(f, "%s %d", "n", 42), 4);
   std::fclose(f);
-  EXPECT_TRUE(std::filesystem::exists(dir / std::filesystem::u8path("\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt")));
-  Block b(loadFromFile(path("\xc3\xa9t\xc3\xa9 \xe2\x82\xac.txt").c_str(), "rb"));
+  EXPECT_TRUE(pathExists(path(kWideName)));
+  Block b(loadFromFile(path(kWideName).c_str(), "rb"));
   EXPECT_STREQ(b.p, "n 42");
 }
 
 TEST_F(PortableFiles, LoadingAWholeFileEndsItWithANul) {
   EXPECT_EQ(Block(loadFromFile(path("missing").c_str(), "rb")).p, nullptr);
-  put("empty", "");
+  writeBytes(path("empty"), "");
   Block empty(loadFromFile(path("empty").c_str(), "rb"));
   ASSERT_NE(empty.p, nullptr);
   EXPECT_EQ(empty.p[0], '\0');
   const std::string binary("a\0b\xff\n\r\x01", 7);
-  put("binary", binary);
+  writeBytes(path("binary"), binary);
   Block b(loadFromFile(path("binary").c_str(), "rb"));
   ASSERT_NE(b.p, nullptr);
   EXPECT_EQ(std::string(b.p, 8), binary + '\0');

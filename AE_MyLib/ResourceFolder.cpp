@@ -1,0 +1,50 @@
+#include "ResourceFolder.h"
+
+#include "AEO_UtilitySuite.h"
+#include "_JST_FileSys.h"
+#include "aeAllocator.h"
+
+namespace {
+
+typedef _JST::String<aeAllocator> Text;
+typedef _JST::File<aeAllocator> File;
+typedef _JST::Folder<aeAllocator> Folder;
+
+Text child(Text const& parent, char const* name) {
+  return parent + Text("/") + Text(name);
+}
+
+}  // namespace
+
+int GetResourceFolderPath(SPBasicSuite& basic, aeString& out) {
+  return AEO::UtilitySuite::ExecuteScript(basic, "Folder(Folder.userData.fsName+\"/NORVANE\").fsName;", 0, out);
+}
+
+int SaveResource(SPBasicSuite& basic, char const* folder, char const* file, void const* data, unsigned long bytes) {
+  aeString path;
+  const int err = GetResourceFolderPath(basic, path);
+  if (path.empty()) return 1;
+  const Text root(path.c_str(), path.size());
+  if (!Folder(root).exists() && !Folder(root).create()) return 1;
+  const Text sub = child(root, folder);
+  if (!Folder(sub).exists()) Folder(sub).create();
+  File f(child(sub, file));
+  if (!f.exists() && f.open('w')) {
+    f.write(bytes ? Text(static_cast<char const*>(data), bytes) : Text());
+    f.close();
+  }
+  return err;
+}
+
+int RemoveResource(SPBasicSuite& basic, char const* folder, char const* file) {
+  aeString path;
+  const int err = GetResourceFolderPath(basic, path);
+  if (path.empty()) return 1;
+  const Text root(path.c_str(), path.size());
+  const Text sub = child(root, folder);
+  File f(child(sub, file));
+  if (f.exists()) f.remove();
+  if (Folder(sub).exists()) Folder(sub).remove();
+  if (Folder(root).exists()) Folder(root).remove();
+  return err;
+}
