@@ -1,6 +1,13 @@
 #include "VectorMath.h"
 
 #include <cmath>
+#include <type_traits>
+
+// The library's matrices keep the host's layout, so that code holding both can treat one as the other.
+static_assert(sizeof(Matrix3x3f) == sizeof(PF_FloatMatrix) && std::is_standard_layout<Matrix3x3f>::value,
+              "Matrix3x3f is laid out as PF_FloatMatrix");
+static_assert(sizeof(Matrix4) == sizeof(A_Matrix4) && std::is_standard_layout<Matrix4>::value,
+              "Matrix4 is laid out as A_Matrix4");
 
 namespace {
 
