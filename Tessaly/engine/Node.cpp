@@ -7,18 +7,20 @@
 #include "pbGraphInfo.h"
 #include "pbKernelInfo.h"
 
+// The program last: nothing that can run out of host memory may follow it, as a constructor that throws never runs
+// the destructor that would delete it.
 Node::Node(const pbGraph& graph, const pbKernelInfo& kernel) : NodeBase(graph, kernel.name) {
-  impl = new NodeImpl(kernel, graph.channelOrder);
   for (const pbVariable& input : kernel.inputs) addSocket(input.declaredName());
+  impl = new NodeImpl(kernel, graph.channelOrder);
 }
 
 Node::Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j) : NodeBase(graph, info.nodes[j].nodeID) {
-  impl = new NodeImpl(info, j, graph.channelOrder);
   for (const pbKernelInfo& kernel : info.kernels) {
     if (std::strcmp(kernel.name, info.nodes[j].kernelName) != 0) continue;
     for (const pbVariable& input : kernel.inputs) addSocket(input.declaredName());
     break;
   }
+  impl = new NodeImpl(info, j, graph.channelOrder);
 }
 
 Node::~Node() { delete impl; }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "GLRenderTarget.h"
 #include "ImageNode.h"
@@ -31,62 +32,87 @@ GLuint createBlankTexture() {
 }  // namespace
 
 pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order) : name(kernel.name), channelOrder(order) {
-  for (const pbParameter& p : kernel.parameters) addParameter(p);
-  blankTexture = createBlankTexture();
-  if (!refuseWideKernel(kernel)) {
-    Node* node = new Node(*this, kernel);
-    nodes.push_back(node);
-    outputNodeIndex = 0;
-    for (const pbVariable& input : kernel.inputs) {
-      ImageNode* image = new ImageNode(*this, input.declaredName());
-      nodes.push_back(image);
-      if (NodeBase::Socket* s = node ? node->getSocketByName(input.declaredName()) : nullptr) s->source = image;
+  try {
+    for (const pbParameter& p : kernel.parameters) addParameter(p);
+    blankTexture = createBlankTexture();
+    if (!refuseWideKernel(kernel)) {
+      Node* node = addNode<Node>(kernel);
+      outputNodeIndex = 0;
+      for (const pbVariable& input : kernel.inputs) {
+        ImageNode* image = addNode<ImageNode>(input.declaredName());
+        if (NodeBase::Socket* s = node ? node->getSocketByName(input.declaredName()) : nullptr) s->source = image;
+      }
     }
+    describe("Pixel Bender Kernel : ", kernel);
+  } catch (...) {
+    release();
+    throw;
   }
-  describe("Pixel Bender Kernel : ", kernel);
 }
 
 pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order) : name(graph.name), channelOrder(order) {
-  for (const pbParameter& p : graph.parameters) {
-    pbParameter renamed(p);
-    if (!renamed.displayName[0] && !renamed.aeDisplayName[0]) renamed.setDisplayName(p.name);
-    // The shaders declare the whole prefixed name; `name` keeps the first 31 characters for display.
-    renamed.setName(pbGraphUniformName(p.declaredName()).c_str());
-    addParameter(renamed);
-  }
-  blankTexture = createBlankTexture();
-  bool wide = false;
-  for (const pbGraphInfo::pbgNodeInfo& n : graph.nodes)
-    for (const pbKernelInfo& k : graph.kernels)
-      if (std::strcmp(k.name, n.kernelName) == 0) {
-        wide = wide || refuseWideKernel(k);
-        break;
-      }
-  if (!wide) {
-    for (const pbVariable& image : graph.inputImages) nodes.push_back(new ImageNode(*this, image.declaredName()));
-    for (unsigned j = 0; j < graph.nodes.size(); ++j) nodes.push_back(new Node(*this, graph, j));
-    for (const pbGraphInfo::pbgConnectionInfo& c : graph.connections) {
-      if (c.kind == pbGraphInfo::ToOutput) {
-        outputNodeIndex = searchNodeIndexByName(c.from);
-      } else if (c.kind == pbGraphInfo::FromImage || c.kind == pbGraphInfo::FromNode) {
-        NodeBase* source = searchNodeByName(c.from);
-        NodeBase* target = searchNodeByName(c.to);
-        NodeBase::Socket* socket = target ? target->getSocketByCutName(c.toInput) : nullptr;
-        if (source && socket) socket->source = source;
-      }
+  try {
+    for (const pbParameter& p : graph.parameters) {
+      pbParameter renamed(p);
+      if (!renamed.displayName[0] && !renamed.aeDisplayName[0]) renamed.setDisplayName(p.name);
+      // The shaders declare the whole prefixed name; `name` keeps the first 31 characters for display.
+      renamed.setName(pbGraphUniformName(p.declaredName()).c_str());
+      addParameter(renamed);
     }
-    checkWiring();
+    blankTexture = createBlankTexture();
+    bool wide = false;
+    for (const pbGraphInfo::pbgNodeInfo& n : graph.nodes)
+      for (const pbKernelInfo& k : graph.kernels)
+        if (std::strcmp(k.name, n.kernelName) == 0) {
+          wide = wide || refuseWideKernel(k);
+          break;
+        }
+    if (!wide) {
+      for (const pbVariable& image : graph.inputImages) addNode<ImageNode>(image.declaredName());
+      for (unsigned j = 0; j < graph.nodes.size(); ++j) addNode<Node>(graph, j);
+      for (const pbGraphInfo::pbgConnectionInfo& c : graph.connections) {
+        if (c.kind == pbGraphInfo::ToOutput) {
+          outputNodeIndex = searchNodeIndexByName(c.from);
+        } else if (c.kind == pbGraphInfo::FromImage || c.kind == pbGraphInfo::FromNode) {
+          NodeBase* source = searchNodeByName(c.from);
+          NodeBase* target = searchNodeByName(c.to);
+          NodeBase::Socket* socket = target ? target->getSocketByCutName(c.toInput) : nullptr;
+          if (source && socket) socket->source = source;
+        }
+      }
+      checkWiring();
+    }
+    describe("Pixel Bender Graph : ", graph);
+  } catch (...) {
+    release();
+    throw;
   }
-  describe("Pixel Bender Graph : ", graph);
 }
 
-pbGraph::~pbGraph() {
+pbGraph::~pbGraph() { release(); }
+
+void pbGraph::release() {
   for (NodeBase* node : nodes) delete node;
+  nodes.clear();
   for (Parameter* p : parameters) delete p;
+  parameters.clear();
   if (blankTexture) glDeleteTextures(1, &blankTexture);
+  blankTexture = 0;
 }
 
-void pbGraph::addParameter(const pbParameter& p) { parameters.push_back(::new Parameter(p)); }
+// Each is listed before it is made, so that none is ever outside the lists that delete it.
+template <class N, class... Args>
+N* pbGraph::addNode(Args&&... args) {
+  nodes.push_back(nullptr);
+  N* node = new N(*this, std::forward<Args>(args)...);
+  nodes.back() = node;
+  return node;
+}
+
+void pbGraph::addParameter(const pbParameter& p) {
+  parameters.push_back(nullptr);
+  parameters.back() = ::new Parameter(p);
+}
 
 // A kernel reads at most MaxInputs images; a wider one is refused before any of its shaders is built.
 bool pbGraph::refuseWideKernel(const pbKernelInfo& kernel) {

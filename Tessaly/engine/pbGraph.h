@@ -83,7 +83,13 @@ class pbGraph : public aeBase {
 
  private:
   void describe(char const* heading, const class pbMetadata& meta);
+  // A node of kind N built on this graph with these arguments, and listed in `nodes`.
+  template <class N, class... Args>
+  N* addNode(Args&&... args);
   void addParameter(const pbParameter& p);
+  // Deletes the nodes, the parameters and the blank texture; the destructor's work, also done when a constructor
+  // fails.
+  void release();
   bool refuseWideKernel(const pbKernelInfo& kernel);
   void checkWiring();
 
