@@ -1,6 +1,7 @@
 #include "_JST_FileSys.h"
 
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 #include "aeAllocator.h"
@@ -58,13 +59,14 @@ void osList(const S& p, Visit visit) {
   WIN32_FIND_DATAW fd;
   HANDLE h = FindFirstFileW((wide(p) + L"\\*.*").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return;
+  // Closed however the listing ends: a visit can run out of host memory.
+  const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> listing(h, FindClose);
   do {
     if (!std::wcscmp(fd.cFileName, L".") || !std::wcscmp(fd.cFileName, L"..")) continue;
     std::string name;
     UTFConvert::_16to8(std::wstring(fd.cFileName), name);
     visit(name.c_str(), "\\", (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
   } while (FindNextFileW(h, &fd));
-  FindClose(h);
 }
 #else
 template <class S>
@@ -93,9 +95,10 @@ bool osRmdir(const S& p) {
 }
 template <class S, class Visit>
 void osList(const S& p, Visit visit) {
-  DIR* d = ::opendir(p.c_str());
+  // Closed however the listing ends: a visit can run out of host memory.
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(p.c_str()), ::closedir);
   if (!d) return;
-  while (const dirent* e = ::readdir(d)) {
+  while (const dirent* e = ::readdir(d.get())) {
     if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
     S child = p;
     child += "/";
@@ -104,7 +107,6 @@ void osList(const S& p, Visit visit) {
     if (!osStat(child, &isDir, nullptr)) continue;
     visit(e->d_name, "/", isDir);
   }
-  ::closedir(d);
 }
 #endif
 
