@@ -30,6 +30,7 @@ void* HandleHeap::lock(PF_Handle h) {
   }
   if (failLock_ && --failLock_ == 0) return nullptr;
   ++it->second->locks;
+  ++lockCalls_;
   return it->second->data;
 }
 

@@ -29,6 +29,8 @@ class HandleHeap {
   size_t liveCount() const { return blocks_.size(); }
   size_t liveBytes() const;
   size_t newCount() const { return newCount_; }
+  // Locks given so far, whether or not undone since.
+  size_t lockCalls() const { return lockCalls_; }
   size_t misuseCount() const { return misuse_; }
   const std::string& lastMisuse() const { return lastMisuse_; }
 
@@ -52,6 +54,7 @@ class HandleHeap {
 
   std::map<PF_Handle, std::unique_ptr<Block>> blocks_;
   size_t newCount_ = 0;
+  size_t lockCalls_ = 0;
   size_t failNew_ = 0;
   size_t failLock_ = 0;
   unsigned char fill_ = 0;

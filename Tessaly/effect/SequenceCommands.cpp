@@ -60,19 +60,25 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* pa
   if (!global) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   if (SequenceData::live(global, in_data->sequence_data)) return PF_Err_NONE;
 
-  SequenceData* seq = nullptr;
+  // The new instance is owned here, and the flat record kept, until relinking and loading are over: host memory
+  // refused on the way ends the command by an exception, and the host must then still hold its record as it was
+  // and nothing of the new instance.
+  std::unique_ptr<SequenceData> seq;
   {
     LockedRecord flat(in_data->utils, in_data->sequence_data);
-    seq = new SequenceData(SerializedSequenceData::read(flat.data, flat.size));
+    // Read as empty, the record would lose the instance's file once it is replaced.
+    if (!flat.data) return PF_Err_OUT_OF_MEMORY;
+    seq.reset(new SequenceData(SerializedSequenceData::read(flat.data, flat.size)));
   }
   if (!seq) return PF_Err_INTERNAL_STRUCT_DAMAGED;
 
-  SequenceData::dispose(in_data, out_data->sequence_data);
-  out_data->sequence_data = getHandle(seq);
-
-  // Loading is best effort: a file still missing leaves the instance showing that it has no valid kernel.
+  // Loading is best effort: a file still missing leaves the instance showing that it has no valid kernel. It needs
+  // only the path, not the instance.
   relinkMissingFile(*in_data->pica_basicP, seq->filepath);
   if (!seq->filepath.empty()) GlobalData::current()->prepareGraph(in_data, seq->filepath.c_str(), false);
+
+  SequenceData::dispose(in_data, out_data->sequence_data);
+  out_data->sequence_data = getHandle(seq.release());
   return PF_Err_NONE;
 }
 

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "AEGP_PersistentDataSuite.h"
 #include "DriverFixture.h"
+#include "GlobalData.h"
+#include "SequenceData.h"
 #include "TempFolder.h"
 
 namespace {
@@ -43,6 +46,8 @@ class Relinking : public DriverFixture {
     EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
     return record.size() >= 9 ? record.substr(8, record.size() - 9) : record;
   }
+
+  GlobalData& global() { return *GlobalData::fromHandle(driver.globalData()); }
 
   tsyhost::TempFolder temp{"tsy-relink-"};
   fs::path base, root;
@@ -97,5 +102,118 @@ TEST_F(Relinking, LeavesPathsAloneWhenThereIsNothingToSearch) {
   EXPECT_EQ(reopen(here), here) << "the saved file exists";
   EXPECT_EQ(reopen("C:\\old\\k.pbk"), (root / "k.pbk").string()) << "a path saved on Windows";
 }
+
+// A reopened instance whose kernel has moved under the root folder, so that re-set-up both relinks and loads.
+class FailedResetup : public Relinking {
+ protected:
+  void SetUp() override {
+    Relinking::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy_file(TSY_SOURCE_DIR "/tests/effect/data/Passthrough.pbk", root / "k.pbk");
+    setRoot(root.string());
+    found = (root / "k.pbk").string();
+    record = v1(1, (base / "gone" / "k.pbk").string());
+  }
+
+  // A re-set-up that failed left the host its flat record as it was, unlocked, and no instance of its own.
+  void expectRecordKept(const Instance& i, PF_Handle flat) {
+    EXPECT_EQ(i.sequence, flat);
+    ASSERT_TRUE(host.handles().isLive(flat)) << "the flat record was disposed of";
+    EXPECT_EQ(host.handles().lockCount(flat), 0);
+    EXPECT_EQ(bytesOf(flat), record);
+    EXPECT_EQ(global().sequenceHandles.size(), 0u);
+  }
+
+  // After a re-set-up that succeeded: the instance is the one live instance (the ledgers, checked once the plug-in
+  // has ended, show that the record was disposed of). Ends the instance; what it is saved as.
+  std::string savedAndEnd(Instance& i) {
+    EXPECT_NE(SequenceData::live(&global(), i.sequence), nullptr);
+    EXPECT_EQ(global().sequenceHandles.size(), 1u);
+    std::string saved;
+    if (driver.sequenceFlatten(i) == PF_Err_NONE) saved = bytesOf(i.sequence);
+    EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
+    return saved;
+  }
+  // Its kernel was found and loaded too.
+  void expectLoadedAndEnd(Instance& i) {
+    EXPECT_NE(global().cache.getObject(found.c_str()), nullptr);
+    EXPECT_EQ(savedAndEnd(i), v1(1, found));
+  }
+
+  std::string found, record;
+};
+
+// Relinking that cannot read the setting does not relink; the instance is rebuilt all the same.
+TEST_F(FailedResetup, AWithheldSettingsSuiteLeavesTheSavedPath) {
+  Instance i;
+  i.sequence = handleWith(record);
+  host.suites().withhold(kAEGPPersistentDataSuite, kAEGPPersistentDataSuiteVersion1);
+  EXPECT_EQ(driver.sequenceResetup(i), PF_Err_NONE);
+  host.suites().withhold(kAEGPPersistentDataSuite, kAEGPPersistentDataSuiteVersion1, false);
+  EXPECT_TRUE(global().cache.entries().empty());
+  EXPECT_EQ(savedAndEnd(i), record);
+}
+
+// One kind of request for host memory: how many the host has given so far, and how to refuse the nth from now.
+struct RequestKind {
+  const char* name;
+  size_t (tsyhost::HandleHeap::*given)() const;
+  void (tsyhost::HandleHeap::*refuseNth)(size_t);
+};
+
+void PrintTo(const RequestKind& kind, std::ostream* os) { *os << kind.name; }
+
+class EveryRefusedRequest : public FailedResetup, public ::testing::WithParamInterface<RequestKind> {};
+
+// Each request of the kind that re-set-up makes, from reading the record through relinking to building the
+// kernel's graph, is refused in turn, each time in a plug-in started afresh so that the kernel is read and built
+// again; the ledgers must balance once that plug-in has ended. A re-set-up that failed is tried again with
+// everything available and then loses nothing.
+TEST_P(EveryRefusedRequest, KeepsTheFlatRecordOrEndsLive) {
+  tsyhost::HandleHeap& heap = host.handles();
+  const RequestKind& kind = GetParam();
+  Instance clean;
+  clean.sequence = handleWith(record);
+  const size_t first = (heap.*kind.given)();
+  ASSERT_EQ(driver.sequenceResetup(clean), PF_Err_NONE);
+  const size_t requests = (heap.*kind.given)() - first;
+  expectLoadedAndEnd(clean);
+  ASSERT_GT(requests, 3u);
+
+  size_t failures = 0;
+  for (size_t n = 1; n <= requests; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(driver.globalSetdown(), PF_Err_NONE);
+    ASSERT_EQ(host.ledgerReport(), "");
+    ASSERT_EQ(driver.globalSetup(), PF_Err_NONE);
+    Instance i;
+    i.sequence = handleWith(record);
+    const PF_Handle flat = i.sequence;
+    (heap.*kind.refuseNth)(n);
+    const PF_Err err = driver.sequenceResetup(i);
+    (heap.*kind.refuseNth)(0);
+    if (err) {
+      ++failures;
+      expectRecordKept(i, flat);
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(driver.sequenceResetup(i), PF_Err_NONE);
+      expectLoadedAndEnd(i);
+    } else if (global().cache.entries().empty()) {
+      // Relinking or loading gave up quietly; the instance is live all the same, with its file.
+      const std::string saved = savedAndEnd(i);
+      EXPECT_TRUE(saved == v1(1, found) || saved == record) << saved;
+    } else {
+      expectLoadedAndEnd(i);
+    }
+  }
+  EXPECT_GT(failures, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resetup, EveryRefusedRequest,
+                         ::testing::Values(RequestKind{"NewHandle", &tsyhost::HandleHeap::newCount,
+                                                       &tsyhost::HandleHeap::failNthNew},
+                                           RequestKind{"Lock", &tsyhost::HandleHeap::lockCalls,
+                                                       &tsyhost::HandleHeap::failNthLock}),
+                         [](const ::testing::TestParamInfo<RequestKind>& info) { return info.param.name; });
 
 }  // namespace

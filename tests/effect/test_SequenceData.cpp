@@ -122,8 +122,8 @@ TEST_F(Sequence, ResetupWithoutHostMemoryKeepsTheFlatRecord) {
   EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
 }
 
-// Whichever request for host memory re-set-up is refused, the instance ends either with live data or still holding
-// its flat record, unlocked; nothing else stays behind. The path is longer than a string keeps without memory of
+// Whichever request for host memory re-set-up is refused, the instance ends either with live data or, when the
+// command fails, still holding its flat record as it was, unlocked; nothing else stays behind. The path is longer than a string keeps without memory of
 // its own, so that copying it asks the host too.
 TEST_F(Sequence, EveryRefusedHandleDuringResetupLeavesTheRecordOrTheInstance) {
   const std::string record = v1(1, "/nowhere/a/path/longer/than/a/short/string/holds.pbk");
@@ -146,7 +146,9 @@ TEST_F(Sequence, EveryRefusedHandleDuringResetupLeavesTheRecordOrTheInstance) {
     host.handles().failNthNew(n);
     const PF_Err err = driver.sequenceResetup(i);
     host.handles().failNthNew(0);
-    if (err && i.sequence == flat) {
+    if (err) {
+      EXPECT_EQ(i.sequence, flat);
+      ASSERT_TRUE(host.handles().isLive(flat));
       EXPECT_EQ(host.handles().lockCount(flat), 0);
       EXPECT_EQ(bytesOf(flat), record);
     }

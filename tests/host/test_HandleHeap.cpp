@@ -62,6 +62,9 @@ TEST(HandleHeap, RefusesTheNthRequestOnce) {
   EXPECT_EQ(heap.lock(a), nullptr);
   EXPECT_NE(heap.lock(a), nullptr);
   heap.unlock(a);
+  // What was given is counted, what was refused is not.
+  EXPECT_EQ(heap.newCount(), 2u);
+  EXPECT_EQ(heap.lockCalls(), 1u);
   heap.dispose(a);
   heap.dispose(c);
   EXPECT_EQ(heap.leakReport(), "");
