@@ -1,5 +1,6 @@
 #include "SceneReaders.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "HostHandle.h"
 #include "PF_IterateSuites.h"
 #include "PixelConversion.h"
+#include "PortableC.h"
 
 namespace {
 
@@ -273,8 +275,11 @@ bool LayerMatchNameBegin(PF_InData* in, AEGP_LayerH layer, char const* prefix) {
   char name[AEGP_MAX_LAYER_NAME_SIZE + 1] = "";
   char sourceName[AEGP_MAX_LAYER_NAME_SIZE + 1] = "";
   host(kLayers, &AEGP_LayerSuite11::AEGP_GetLayerName, layer, name, sourceName);
-  const size_t n = std::strlen(prefix);
-  return std::strncmp(name, prefix, n) == 0;
+  // The name's first strlen(prefix) bytes as a text of their own: a shorter name gives itself and cannot match.
+  char const* head = substring(name, 0, static_cast<int>(std::strlen(prefix)));
+  const bool match = head && std::strcmp(head, prefix) == 0;
+  std::free(const_cast<char*>(head));
+  return match;
 }
 
 namespace {
