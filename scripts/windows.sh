@@ -18,7 +18,21 @@ cross_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# Each deliverable under the name the host loads (.aex), exporting the entry point and carrying its registration
+# resource: the 32-bit one is checked here alone, as nothing runs it. grep reads to the end (no -q), so the dumping
+# tool never dies of a closed pipe, which pipefail would count as a failure.
+check_deliverable() {
+  local file=$1 triple=$2
+  [ -f "$file" ] || { echo "$file was not built" >&2; return 1; }
+  "$triple-objdump" -p "$file" | grep '\] EntryPointFunc$' >/dev/null ||
+    { echo "$file exports no EntryPointFunc" >&2; return 1; }
+  "$triple-windres" -J coff -O rc -i "$file" | grep '^16000 "PIPL"$' >/dev/null ||
+    { echo "$file carries no registration resource" >&2; return 1; }
+}
+
 cross_build build/win64 mingw-x86_64.cmake
 cross_build build/win32 mingw-i686.cmake
+check_deliverable build/win64/plugin/Tessaly.aex x86_64-w64-mingw32
+check_deliverable build/win32/plugin/Tessaly_x86.aex i686-w64-mingw32
 (cd build/win64 && TSY_WINEPREFIX="$PWD/wineprefix" xvfb-run -a -s "-screen 0 640x480x24" \
   ctest --output-on-failure --timeout 300)

@@ -1,10 +1,11 @@
-// The plug-in DLL as the host sees it: its registration resource, and global set-up and set-down through the
-// exported entry point with a minimal host behind the call data.
+// The plug-in DLL as the host sees it: its file name, its registration resource, and global set-up and set-down
+// through the exported entry point with a minimal host behind the call data.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using tsyhost::PluginLibrary;
 
 std::string bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
@@ -34,6 +36,20 @@ struct Property {
 TEST(PluginDll, LoadsAndExportsTheEntryPoint) {
   PluginLibrary plugin(PluginLibrary::defaultPath());
   ASSERT_TRUE(plugin.loaded()) << plugin.error() << " (" << PluginLibrary::defaultPath() << ")";
+}
+
+// On Windows the host looks for effect plug-ins only among the files named .aex in its plug-ins folder, and loads
+// each one it finds as a DLL: a plug-in under any other name is never seen.
+TEST(PluginDll, IsTheAexFileThatTheHostFindsInItsFolder) {
+  const fs::path built = fs::u8path(PluginLibrary::defaultPath());
+  EXPECT_EQ(built.filename(), fs::path("Tessaly.aex"));
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(built.parent_path()))
+    if (entry.path().extension() == ".aex") found.push_back(entry.path());
+  ASSERT_EQ(found.size(), 1u) << "in " << built.parent_path().u8string();
+  EXPECT_TRUE(fs::equivalent(found[0], built)) << found[0].u8string();
+  PluginLibrary plugin(found[0].u8string());
+  EXPECT_TRUE(plugin.loaded()) << plugin.error();
 }
 
 TEST(PluginDll, RegistrationResourceListsTheEffectsProperties) {
