@@ -143,13 +143,12 @@ bool readExr(const std::string& path, Image& image, std::string& error) {
       error = "image size out of range";
       return false;
     }
-    constexpr int kStrip = 64;
     const char* names[4] = {"R", "G", "B", "A"};
     const ptrdiff_t xs = 4 * sizeof(float), ys = xs * w;
-    std::vector<float> strip(static_cast<size_t>(w) * kStrip * 4);
+    std::vector<float> strip(static_cast<size_t>(w) * kExrStripRows * 4);
     std::vector<float> rgba;
-    for (int y = dw.min.y; y <= dw.max.y; y += kStrip) {
-      const int last = std::min(dw.max.y, y + kStrip - 1);
+    for (int y = dw.min.y; y <= dw.max.y; y += kExrStripRows) {
+      const int last = std::min(dw.max.y, y + kExrStripRows - 1);
       // OpenEXR addresses pixel (x, y) at base + x * xs + y * ys.
       char* base = reinterpret_cast<char*>(strip.data()) - dw.min.x * xs - static_cast<ptrdiff_t>(y) * ys;
       Imf::FrameBuffer fb;

@@ -17,6 +17,9 @@ struct Image {
 // The file kind by extension (case-insensitive): ".png" or ".exr"; empty for anything else.
 std::string imageKind(const std::string& path);
 
+// OpenEXR input is read this many rows at a time, so that memory follows what the file really holds.
+constexpr int kExrStripRows = 64;
+
 // Reads a PNG (any bit depth and colour type) or an OpenEXR file; on failure false with the reason in `error`.
 bool readImage(const std::string& path, Image& image, std::string& error);
 // Writes a PNG at 8 or 16 bits per channel, or an OpenEXR file with float channels (bits is then ignored).

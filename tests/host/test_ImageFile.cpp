@@ -170,6 +170,28 @@ Image noise(int w, int h) {
   return img;
 }
 
+// OpenEXR input is read a strip of rows at a time: pictures from a few rows to more than two strips with a partial
+// last one come back exactly, every pixel in its place, no row lost or repeated where one strip meets the next.
+TEST(ImageFile, OpenExrComesBackWholeAcrossItsStrips) {
+  const int heights[] = {2, kExrStripRows - 1, kExrStripRows, kExrStripRows + 1, 2 * kExrStripRows + 35};
+  for (int h : heights) {
+    SCOPED_TRACE(h);
+    const Image src = noise(5, h);
+    const std::string path = tempPath(std::to_string(h) + ".exr");
+    std::string error;
+    ASSERT_TRUE(writeImage(path, src, 32, error)) << error;
+    Image back;
+    ASSERT_TRUE(readImage(path, back, error)) << error;
+    std::remove(path.c_str());
+    ASSERT_EQ(back.width, src.width);
+    ASSERT_EQ(back.height, h);
+    ASSERT_EQ(back.rgba.size(), src.rgba.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < src.width; ++x)
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(back.at(x, y)[c], src.at(x, y)[c]) << "pixel " << x << "," << y;
+  }
+}
+
 // Writing over a file replaces it only once the new picture is whole: a write that fails (here at the file-size
 // limit, as on a full disk) leaves the old picture as it was and no temporary file behind. A write that succeeds
 // keeps the permissions the old file had.
