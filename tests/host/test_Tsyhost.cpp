@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FileAccess.h"
 #include "ImageFile.h"
 #include "TempFolder.h"
 #include "TestPattern.h"
@@ -153,6 +154,16 @@ TEST_F(Tsyhost, EveryBrokenFileFailsWithOneLineAndNoImage) {
   }
 }
 
+// What kKernel makes of the 8x4 test picture, rendered at 32 bits into an OpenEXR file.
+void expectHalvedPattern(const std::string& path) {
+  Image out;
+  std::string error;
+  ASSERT_TRUE(readImage(path, out, error)) << error;
+  const Image in = makeTestPattern(8, 4);
+  ASSERT_EQ(out.rgba.size(), in.rgba.size());
+  for (size_t i = 0; i < in.rgba.size(); ++i) EXPECT_FLOAT_EQ(out.rgba[i], i % 4 == 3 ? in.rgba[i] : in.rgba[i] * 0.5f);
+}
+
 TEST_F(Tsyhost, AWorkingFileRendersItsImageAndSaysSo) {
   ASSERT_TRUE(folder.made());
   const std::string kernel = file("half.pbk", kKernel);
@@ -160,11 +171,21 @@ TEST_F(Tsyhost, AWorkingFileRendersItsImageAndSaysSo) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.out, "wrote " + path("out.exr") + "\n");
   EXPECT_EQ(r.err, "");
-  Image out;
-  std::string error;
-  ASSERT_TRUE(readImage(path("out.exr"), out, error)) << error;
-  const Image in = makeTestPattern(8, 4);
-  for (size_t i = 0; i < in.rgba.size(); ++i) EXPECT_FLOAT_EQ(out.rgba[i], i % 4 == 3 ? in.rgba[i] : in.rgba[i] * 0.5f);
+  expectHalvedPattern(path("out.exr"));
+}
+
+// The size limit is the plug-in's own: a kernel padded out to exactly the most the plug-in reads is given to it and
+// renders (one byte more is refused, above).
+TEST_F(Tsyhost, AFileOfTheMostThePluginReadsRenders) {
+  ASSERT_TRUE(folder.made());
+  std::string text = kKernel;
+  text.resize(kMaxLoadableFileSize, '\n');
+  const std::string kernel = file("largest.pbk", text);
+  ASSERT_EQ(std::filesystem::file_size(kernel), kMaxLoadableFileSize);
+  const ChildResult r = tsyhost({"render", kernel, "--size", "8x4", "--output", path("out.exr"), "--depth", "32"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  expectHalvedPattern(path("out.exr"));
 }
 
 // The whole error log on request: the plug-in's log (each failed stage with the driver's info log) followed by
