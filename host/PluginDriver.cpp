@@ -1,8 +1,23 @@
 #include "PluginDriver.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace tsyhost {
+
+namespace {
+
+// The notice a test planted for this frame (see smartRender), drawn as the plug-in draws its own.
+void showPlantedNotice(InfoPanel& panel, A_long frame) {
+  const char* planted = std::getenv("TSY_FRAME_NOTICE");
+  if (!planted) return;
+  char* text = nullptr;
+  const long at = std::strtol(planted, &text, 10);
+  if (text == planted || *text != ':' || at != frame) return;
+  panel.record(InfoPanel::Draw{"PF_InfoDrawText3", {std::string(text + 1), std::nullopt, std::nullopt}});
+}
+
+}  // namespace
 
 PluginDriver::PluginDriver(SimHost& host, const std::string& pluginPath) : host_(host), library_(pluginPath) {}
 
@@ -69,7 +84,9 @@ PF_Err PluginDriver::run(PF_Cmd cmd, Instance* instance, PF_ParamDef* params[], 
 PF_Err PluginDriver::smartRender(Instance& i, SmartRenderCall& call) {
   const PF_LRect whole{0, 0, frame_.width, frame_.height};
   if (PF_Err err = run(PF_Cmd_SMART_PRE_RENDER, &i, nullptr, nullptr, call.preRender(whole))) return err;
-  return run(PF_Cmd_SMART_RENDER, &i, nullptr, nullptr, call.render());
+  const PF_Err err = run(PF_Cmd_SMART_RENDER, &i, nullptr, nullptr, call.render());
+  showPlantedNotice(host_.infoPanel(), frame_.time);
+  return err;
 }
 
 }  // namespace tsyhost

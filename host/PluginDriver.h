@@ -53,7 +53,9 @@ class PluginDriver {
   PF_Err updateParamsUI(Instance& i) { return run(PF_Cmd_UPDATE_PARAMS_UI, &i); }
   PF_Err doDialog(Instance& i) { return run(PF_Cmd_DO_DIALOG, &i); }
   PF_Err about() { return run(PF_Cmd_ABOUT); }
-  // Smart pre-render for the whole layer, then smart render when pre-render succeeded.
+  // Smart pre-render for the whole layer, then smart render when pre-render succeeded. How a test makes a render
+  // go wrong part way, from outside a program that hosts the plug-in: with TSY_FRAME_NOTICE="N:text" in the
+  // environment, the host shows text on the Info panel, where the plug-in's notices go, while frame N renders.
   PF_Err smartRender(Instance& i, SmartRenderCall& call);
 
   void setFrame(const Frame& f) { frame_ = f; }

@@ -1,9 +1,10 @@
 // The command-line host: runs the plug-in as a user of the compositing host would, on image files.
 //
 // Whatever the plug-in reports as going wrong while it loads the file or renders (a message on the Info panel, an
-// entry in its error log) fails the run: one line on the standard error names the file and the first error, no
-// image is written, and the exit status is 1. So does a file the plug-in could not be given at all, and a graph
-// whose wiring names something it does not hold, which the plug-in would drop without a word.
+// entry in its error log) fails the run: one line on the standard error names the file and the first error, no image
+// is written (of several frames, those finished before the failing one stay), and the exit status is 1. So does a
+// file the plug-in could not be given at all, and a graph whose wiring names something it does not hold, which the
+// plug-in would drop without a word.
 #include <unistd.h>
 
 #include <cstdio>

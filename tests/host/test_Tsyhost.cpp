@@ -17,6 +17,7 @@
 #include "ImageFile.h"
 #include "TempFolder.h"
 #include "TestPattern.h"
+#include "TsyhostOptions.h"
 
 namespace {
 
@@ -86,9 +87,10 @@ class Tsyhost : public ::testing::Test {
   }
   std::string path(const std::string& name) const { return folder.path() + "/" + name; }
 
-  static ChildResult tsyhost(std::vector<std::string> args, rlim_t fileSizeLimit = 0) {
+  static ChildResult tsyhost(std::vector<std::string> args, rlim_t fileSizeLimit = 0,
+                             const std::vector<std::string>& environment = {}) {
     args.insert(args.begin(), TSY_TSYHOST_PATH);
-    return runProgram(args, fileSizeLimit);
+    return runProgram(args, fileSizeLimit, environment);
   }
 
   // The run failed the way every failure must: status 1, one line on the standard error that starts with the file
@@ -186,6 +188,31 @@ TEST_F(Tsyhost, AFileOfTheMostThePluginReadsRenders) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   EXPECT_EQ(r.err, "");
   expectHalvedPattern(path("out.exr"));
+}
+
+// Something the plug-in reports while a frame renders (here a notice the host is made to show during one frame of
+// three) ends the run at that frame: status 1, one line naming the file, the frame and the notice, and no image of
+// that frame or any after it. The frames before it rendered cleanly and stay written.
+TEST_F(Tsyhost, ANoticeWhileAFrameRendersEndsTheRunAtThatFrame) {
+  ASSERT_TRUE(folder.made());
+  const std::string kernel = file("half.pbk", kKernel);
+  const int frames = 3;
+  for (int failing = 0; failing < frames; ++failing) {
+    SCOPED_TRACE(failing);
+    const ChildResult r =
+        tsyhost({"render", kernel, "--size", "8x4", "--frames", std::to_string(frames), "--output", path("out.png")},
+                0, {"TSY_FRAME_NOTICE=" + std::to_string(failing) + ":!!!Half: the render went wrong"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "tsyhost: " + kernel + ": frame " + std::to_string(failing) + ": Half: the render went wrong\n");
+    std::string wrote;
+    for (int f = 0; f < frames; ++f) {
+      const std::string image = frameFileName(path("out.png"), f, frames);
+      EXPECT_EQ(std::filesystem::exists(image), f < failing) << image;
+      if (f < failing) wrote += "wrote " + image + "\n";
+      std::filesystem::remove(image);
+    }
+    EXPECT_EQ(r.out, wrote);
+  }
 }
 
 // The whole error log on request: the plug-in's log (each failed stage with the driver's info log) followed by

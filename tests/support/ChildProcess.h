@@ -75,10 +75,13 @@ inline ChildResult runInChild(const std::function<int()>& body, rlim_t fileSizeL
   return r;
 }
 
-// Runs a program with these arguments (the first is the program's path) the same way.
-inline ChildResult runProgram(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) {
+// Runs a program with these arguments (the first is the program's path) the same way, with `environment`
+// ("NAME=value" each) added to the environment it inherits.
+inline ChildResult runProgram(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0,
+                              const std::vector<std::string>& environment = {}) {
   return runInChild(
       [&] {
+        for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
