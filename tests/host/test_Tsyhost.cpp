@@ -111,50 +111,70 @@ class Tsyhost : public ::testing::Test {
   TempFolder folder{"tsy-tsyhost-"};
 };
 
-TEST_F(Tsyhost, EveryBrokenFileFailsWithOneLineAndNoImage) {
+// Each broken file is a case of its own, so that the two runs of tsyhost each takes (slow under the sanitizers)
+// are timed on their own and run beside the others.
+struct BrokenFile {
+  enum Kind { Text, None, Folder, Oversized };
+  std::string name;
+  Kind kind;
+  std::string text;  // the file's content, for kind Text
+  std::string what;  // part of the one line that must say why
+};
+
+void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.name; }
+
+class TsyhostBrokenFile : public Tsyhost, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(TsyhostBrokenFile, FailsWithOneLineAndNoImage) {
   ASSERT_TRUE(folder.made());
-  std::filesystem::create_directory(path("folder.pbg"));
-  file("big.pbg", "");
-  ASSERT_EQ(truncate(path("big.pbg").c_str(), (64 << 20) + 1), 0);
-  struct Case {
-    std::string name;
-    std::string text;  // the file's content; no file is written for "<none>"
-    std::string what;  // part of the one line that must say why
-  } cases[] = {
-      {"empty.pbk", "", "holds no kernel"},
-      {"garbage.pbk", "\x01\x02 not a shader }}}", "holds no kernel"},
-      {"syntax.pbk", replaced(kKernel, "p.rgb * 0.5", "p.rgb * "), "Half vertex shader failed to compile: 0:"},
-      {"notes.txt", "some notes", "not a kernel (.pbk) or graph (.pbg) file"},
-      {"missing.pbk", "<none>", "cannot be read: No such file or directory"},
-      {"missing.pbg", "<none>", "cannot be read: No such file or directory"},
-      {"folder.pbg", "<none>", "is a folder, not a file"},
-      {"big.pbg", "<none>", "more than the 64 MiB a kernel or graph file may have"},
-      {"notxml.pbg", "<graph name=", "Graph file could not be read:"},
-      {"kernel.pbg", replaced(kGraph, "name=\"Scale\" namespace", "name=\"Nope\" namespace"),
-       "node 'scale' runs kernel 'Nope', which the graph does not hold"},
-      {"node.pbg", replaced(kGraph, "toNode=\"scale\"", "toNode=\"nope\""),
-       "a connection goes into node 'nope', which the graph does not hold"},
-      {"image.pbg", replaced(kGraph, "fromImage=\"second\"", "fromImage=\"nope\""),
-       "a connection comes from image 'nope', which the graph does not hold"},
-      {"input.pbg", replaced(kGraph, "toInput=\"top\"", "toInput=\"nope\""),
-       "a connection goes into input 'nope' of node 'blend', which its kernel 'Blend' does not have"},
-      {"output.pbg", replaced(kGraph, "fromNode=\"scale\" fromOutput=\"dst\" toImage", "fromNode=\"nope\" toImage"),
-       "the output comes from 'nope', which the graph does not hold"},
-      {"nooutput.pbg", replaced(kGraph, "toImage=\"result\"", "toNode=\"blend\" toInput=\"base\""),
-       "No output node."},
-      {"parameter.pbg", replaced(kGraph, "scale::k = gain;", "scale::k = nope;"),
-       "scale vertex shader failed to compile: 0:"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(c.text.find("not found>"), std::string::npos) << c.text;
-    if (c.text != "<none>") file(c.name, c.text);
-    const ChildResult render = tsyhost({"render", path(c.name), "--output", path("out.png")});
-    expectFailure(render, path(c.name), c.what, path("out.png"));
-    EXPECT_EQ(render.out, "");
-    expectFailure(tsyhost({"info", path(c.name)}), path(c.name), c.what, path("out.png"));
+  const BrokenFile& c = GetParam();
+  ASSERT_EQ(c.text.find("not found>"), std::string::npos) << c.text;
+  if (c.kind == BrokenFile::Text) file(c.name, c.text);
+  if (c.kind == BrokenFile::Folder) std::filesystem::create_directory(path(c.name));
+  if (c.kind == BrokenFile::Oversized) {
+    file(c.name, "");
+    ASSERT_EQ(truncate(path(c.name).c_str(), kMaxLoadableFileSize + 1), 0);
   }
+  const ChildResult render = tsyhost({"render", path(c.name), "--output", path("out.png")});
+  expectFailure(render, path(c.name), c.what, path("out.png"));
+  EXPECT_EQ(render.out, "");
+  expectFailure(tsyhost({"info", path(c.name)}), path(c.name), c.what, path("out.png"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TsyhostBrokenFile,
+    ::testing::Values(
+        BrokenFile{"empty.pbk", BrokenFile::Text, "", "holds no kernel"},
+        BrokenFile{"garbage.pbk", BrokenFile::Text, "\x01\x02 not a shader }}}", "holds no kernel"},
+        BrokenFile{"syntax.pbk", BrokenFile::Text, replaced(kKernel, "p.rgb * 0.5", "p.rgb * "),
+                   "Half vertex shader failed to compile: 0:"},
+        BrokenFile{"notes.txt", BrokenFile::Text, "some notes", "not a kernel (.pbk) or graph (.pbg) file"},
+        BrokenFile{"missing.pbk", BrokenFile::None, "", "cannot be read: No such file or directory"},
+        BrokenFile{"missing.pbg", BrokenFile::None, "", "cannot be read: No such file or directory"},
+        BrokenFile{"folder.pbg", BrokenFile::Folder, "", "is a folder, not a file"},
+        BrokenFile{"big.pbg", BrokenFile::Oversized, "", "more than the 64 MiB a kernel or graph file may have"},
+        BrokenFile{"notxml.pbg", BrokenFile::Text, "<graph name=", "Graph file could not be read:"},
+        BrokenFile{"kernel.pbg", BrokenFile::Text,
+                   replaced(kGraph, "name=\"Scale\" namespace", "name=\"Nope\" namespace"),
+                   "node 'scale' runs kernel 'Nope', which the graph does not hold"},
+        BrokenFile{"node.pbg", BrokenFile::Text, replaced(kGraph, "toNode=\"scale\"", "toNode=\"nope\""),
+                   "a connection goes into node 'nope', which the graph does not hold"},
+        BrokenFile{"image.pbg", BrokenFile::Text, replaced(kGraph, "fromImage=\"second\"", "fromImage=\"nope\""),
+                   "a connection comes from image 'nope', which the graph does not hold"},
+        BrokenFile{"input.pbg", BrokenFile::Text, replaced(kGraph, "toInput=\"top\"", "toInput=\"nope\""),
+                   "a connection goes into input 'nope' of node 'blend', which its kernel 'Blend' does not have"},
+        BrokenFile{"output.pbg", BrokenFile::Text,
+                   replaced(kGraph, "fromNode=\"scale\" fromOutput=\"dst\" toImage", "fromNode=\"nope\" toImage"),
+                   "the output comes from 'nope', which the graph does not hold"},
+        BrokenFile{"nooutput.pbg", BrokenFile::Text,
+                   replaced(kGraph, "toImage=\"result\"", "toNode=\"blend\" toInput=\"base\""), "No output node."},
+        BrokenFile{"parameter.pbg", BrokenFile::Text, replaced(kGraph, "scale::k = gain;", "scale::k = nope;"),
+                   "scale vertex shader failed to compile: 0:"}),
+    [](const ::testing::TestParamInfo<BrokenFile>& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '.', '_');
+      return name;
+    });
 
 // What kKernel makes of the 8x4 test picture, rendered at 32 bits into an OpenEXR file.
 void expectHalvedPattern(const std::string& path) {
