@@ -167,13 +167,12 @@ A_Err PathBufferObject::pathEval(double s, double* x, double* y, double* dx, dou
 }
 
 A_Err PathBufferObject::pathEvalAtTime(int t, double s, double* x, double* y) {
-  err |= setPathAtTime(t);
-  err |= pathEval(s, x, y);
-  return err;
+  return pathEvalAtTime(t, s, x, y, nullptr, nullptr);
 }
 
+// Measuring keeps its failures in err; an evaluation's is only returned, so that one failed evaluation does not
+// silence every later one.
 A_Err PathBufferObject::pathEvalAtTime(int t, double s, double* x, double* y, double* dx, double* dy) {
-  err |= setPathAtTime(t);
-  err |= pathEval(s, x, y, dx, dy);
-  return err;
+  setPathAtTime(t);
+  return evaluate(s, x, y, dx, dy);
 }

@@ -1,8 +1,8 @@
 // PathBufferObject: a path parameter of the calling effect held out of the host, with its outline at one time and
 // the arc length of every segment, so that points can be found by their distance along the path.
 //
-// Every host result is ORed into `err`; once it is set, pathEval answers nothing. The object gives back all it
-// took (the parameter, the outline, the suites, the lengths) when it dies, and cannot be copied.
+// Every host result but an evaluation's is ORed into `err`; once it is set, pathEval answers nothing. The object
+// gives back all it took (the parameter, the outline, the suites, the lengths) when it dies, and cannot be copied.
 #pragma once
 #include "AEO_ProjectSuites.h"
 #include "ArrayBufferObject.h"
@@ -31,7 +31,7 @@ class PathBufferObject {
   // not within 0 to getPathLength(); a host call that fails here is returned but not kept in err.
   A_Err pathEval(double s, double* x, double* y);
   A_Err pathEval(double s, double* x, double* y, double* dx, double* dy);
-  // setPathAtTime(t), then pathEval(s, ...), both kept in err.
+  // setPathAtTime(t), then pathEval(s, ...): the measuring is kept in err, the evaluation only returned.
   A_Err pathEvalAtTime(int t, double s, double* x, double* y);
   A_Err pathEvalAtTime(int t, double s, double* x, double* y, double* dx, double* dy);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "PathBufferObject.h"
@@ -234,14 +235,27 @@ TEST_F(PathBuffers, ARefusedLengthsHandleMeasuresNoSegment) {
 TEST_F(PathBuffers, AnEvaluationCallFailingIsReturnedButNotKept) {
   choose(true, {corner(0, 0), corner(3, 4)});
   PathBufferObject p(&in_data, 1);
-  for (const char* fn : {"PF_PathPrepareSegLength", "PF_PathEvalSegLengthDeriv1"}) {
-    project().failCall(fn, A_Err_GENERIC);
-    double x = kNothing, y = kNothing, dx = kNothing, dy = kNothing;
-    EXPECT_EQ(p.pathEval(1, &x, &y, &dx, &dy), A_Err_GENERIC) << fn;
-    EXPECT_EQ(x, kNothing) << fn;
-    EXPECT_EQ(p.err, 0) << fn;
-    EXPECT_EQ(p.pathEval(5, &x, &y, &dx, &dy), 0) << fn;
-    EXPECT_NEAR(x, 3, 1e-9) << fn;
+  const struct {
+    const char* fn;
+    bool derivative;
+    bool atTime;  // through pathEvalAtTime at the time held, which measures nothing
+  } cases[] = {{"PF_PathPrepareSegLength", true, false},    {"PF_PathEvalSegLengthDeriv1", true, false},
+               {"PF_PathEvalSegLength", false, false},      {"PF_PathPrepareSegLength", true, true},
+               {"PF_PathEvalSegLengthDeriv1", true, true}, {"PF_PathEvalSegLength", false, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fn) + (c.atTime ? " at a time" : "") + (c.derivative ? " with derivative" : ""));
+    auto eval = [&](double s, double* x) {
+      double y = kNothing, dx = kNothing, dy = kNothing;
+      if (c.atTime) return c.derivative ? p.pathEvalAtTime(0, s, x, &y, &dx, &dy) : p.pathEvalAtTime(0, s, x, &y);
+      return c.derivative ? p.pathEval(s, x, &y, &dx, &dy) : p.pathEval(s, x, &y);
+    };
+    project().failCall(c.fn, A_Err_GENERIC);
+    double x = kNothing;
+    EXPECT_EQ(eval(1, &x), A_Err_GENERIC);
+    EXPECT_EQ(x, kNothing);
+    EXPECT_EQ(p.err, 0);
+    EXPECT_EQ(eval(5, &x), 0) << "the next evaluation answers";
+    EXPECT_NEAR(x, 3, 1e-9);
   }
 }
 
