@@ -47,7 +47,10 @@ A_Err KeyframeEditObject::SetAddKeyframe(int index, AEGP_StreamValue2 const* val
 
 A_Err KeyframeEditObject::EndAddKeyframes(bool add) {
   if (!batch) return A_Err_PARAMETER;
-  const A_Err e = suite().AEGP_EndAddKeyframes(add, batch);
-  if (!e) batch = nullptr;
-  return e;
+  // Given up whatever the host answers: a host may free the batch even when it reports an error, and ending it
+  // again would hand it a freed handle.
+  const AEGP_KeyframeSuite4& keyframes = suite();
+  const AEGP_AddKeyframesInfoH ending = batch;
+  batch = nullptr;
+  return keyframes.AEGP_EndAddKeyframes(add, ending);
 }

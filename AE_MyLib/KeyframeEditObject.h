@@ -1,9 +1,9 @@
 // KeyframeEditObject: reads and edits the keyframes of a host stream that it borrows (it never disposes of it),
 // through "AEGP Keyframe Suite" version 4. Every method returns the host's result as it is and keeps no error.
 //
-// Keyframes are added in one batch at a time, from StartAddKeyframes to EndAddKeyframes. A batch still open when
-// the object dies is ended without adding its keyframes, so the host never keeps an open batch. A suite the host
-// lacks throws 516.
+// Keyframes are added in one batch at a time, from StartAddKeyframes to EndAddKeyframes. A batch never ended is
+// ended without adding its keyframes when the object dies; one whose end the host refused is not ended again. A
+// suite the host lacks throws 516.
 #pragma once
 #include <memory>
 
@@ -28,8 +28,9 @@ class KeyframeEditObject {
   // The index of the new keyframe in the batch; -1 when the host gives none or no batch is open.
   A_long AddKeyframes(A_Time const* time, short timeMode);
   A_Err SetAddKeyframe(int index, AEGP_StreamValue2 const* value);
-  // Ends the batch, adding its keyframes when add is true. When the host refuses, the batch stays open (and is
-  // ended without adding when the object dies). Without an open batch: A_Err_PARAMETER and no host call.
+  // Ends the batch, adding its keyframes when add is true. The batch is given up whatever the host answers: a
+  // refused end is not tried again, here or at destruction. Without an open batch: A_Err_PARAMETER and no host
+  // call.
   A_Err EndAddKeyframes(bool add);
 
  private:

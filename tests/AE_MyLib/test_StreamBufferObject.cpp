@@ -159,16 +159,32 @@ TEST_F(KeyframeEdits, OneBatchAtATime) {
   EXPECT_EQ(k.EndAddKeyframes(true), A_Err_PARAMETER) << "ended";
 }
 
-TEST_F(KeyframeEdits, ARefusedEndKeepsTheBatchUntilItIsEnded) {
+// A host that ends the batch, and so frees it, yet answers an error.
+A_Err (*realEndAddKeyframes)(A_Boolean, AEGP_AddKeyframesInfoH);
+A_Err endingThenFailing(A_Boolean add, AEGP_AddKeyframesInfoH batch) {
+  realEndAddKeyframes(add, batch);
+  return A_Err_GENERIC;
+}
+
+TEST_F(KeyframeEdits, ARefusedEndGivesTheBatchUpWithoutEndingItAgain) {
+  const void* real = nullptr;
+  ASSERT_EQ(basic().AcquireSuite(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &real), 0);
+  AEGP_KeyframeSuite4 failing = *static_cast<const AEGP_KeyframeSuite4*>(real);
+  basic().ReleaseSuite(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4);
+  realEndAddKeyframes = failing.AEGP_EndAddKeyframes;
+  failing.AEGP_EndAddKeyframes = endingThenFailing;
+  host.suites().add(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &failing);
   {
     KeyframeEditObject k(&basic(), holder->stream());
     ASSERT_EQ(k.StartAddKeyframes(), 0);
-    project().failCall("AEGP_EndAddKeyframes", A_Err_GENERIC);
     EXPECT_EQ(k.EndAddKeyframes(true), A_Err_GENERIC);
-    EXPECT_TRUE(batchOpen());
+    EXPECT_FALSE(batchOpen());
+    EXPECT_EQ(k.EndAddKeyframes(true), A_Err_PARAMETER) << "no batch left to end";
+    EXPECT_EQ(project().calls("AEGP_EndAddKeyframes"), 1);
   }
-  EXPECT_FALSE(batchOpen()) << "ended at destruction";
-  EXPECT_EQ(project().calls("AEGP_EndAddKeyframes"), 2);
+  EXPECT_EQ(project().calls("AEGP_EndAddKeyframes"), 1) << "destruction makes no further host call";
+  EXPECT_FALSE(batchOpen());
+  EXPECT_EQ(project().ledgerReport().find("misuse"), std::string::npos) << "a freed batch handed back to the host";
 }
 
 TEST_F(KeyframeEdits, HostFailuresComeBackAsTheyAre) {
