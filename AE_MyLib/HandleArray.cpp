@@ -14,9 +14,9 @@ A_Err HandleArray::resize(uint64_t n, size_t elementSize) {
     count = 0;
     return PF_Err_NONE;
   }
-  // Handles are measured in 32 bits and counts are A_long: anything larger cannot be asked for.
-  if (n > INT32_MAX || n * elementSize > UINT32_MAX) return PF_Err_OUT_OF_MEMORY;
-  const A_u_long bytes = static_cast<A_u_long>(n * elementSize);
+  // Counts are A_long and handles are measured in 32 bits: anything larger cannot be asked for.
+  A_u_long bytes = 0;
+  if (n > INT32_MAX || !handleBytes(n, elementSize, &bytes)) return PF_Err_OUT_OF_MEMORY;
   size_t kept = 0;
   if (handle) {
     if (A_Err e = hostResizeHandle(in_data, bytes, &handle)) return e;

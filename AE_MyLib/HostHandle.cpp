@@ -13,6 +13,12 @@ const PF_UtilCallbacks* hostCallbacks(const PF_InData* in) {
 
 }  // namespace
 
+bool handleBytes(uint64_t n, size_t elementSize, A_u_long* bytes) {
+  if (elementSize && n > UINT32_MAX / elementSize) return false;
+  *bytes = static_cast<A_u_long>(n * elementSize);
+  return true;
+}
+
 PF_Handle hostNewHandle(const PF_InData* in, A_u_long size) {
   if (const PF_UtilCallbacks* u = hostCallbacks(in)) return u->host_new_handle(size);
 #ifdef _WIN32

@@ -3,7 +3,14 @@
 // Whichever pair the call data selects makes, resizes and disposes a handle, so a handle always goes back to the
 // allocator it came from as long as the same call data is used.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "AE_Effect.h"
+
+// The size of a handle holding n elements of elementSize bytes; false, with *bytes untouched, when it passes the
+// 32 bits in which handles are measured.
+bool handleBytes(uint64_t n, size_t elementSize, A_u_long* bytes);
 
 // A new handle of size bytes; null when none can be had.
 PF_Handle hostNewHandle(const PF_InData* in_data, A_u_long size);

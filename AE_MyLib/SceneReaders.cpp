@@ -227,10 +227,12 @@ A_Err GetLightsH(PF_InData* in, char*** lightsH, int* count) {
   // The handle goes back to the host when a missing suite throws before it is handed out.
   OnExit dispose([&] { hostDisposeHandle(in, h); });
   const A_Err err = collectLights(in, visibleLight, [&](int records, Light** lights) -> A_Err {
-    h = hostNewHandle(in, static_cast<A_u_long>(records * sizeof(Light)));
+    A_u_long bytes = 0;
+    if (!handleBytes(static_cast<uint64_t>(records), sizeof(Light), &bytes)) return PF_Err_OUT_OF_MEMORY;
+    h = hostNewHandle(in, bytes);
     if (!h) return PF_Err_OUT_OF_MEMORY;
     // Records the second pass does not reach read as zero rather than as whatever the handle held.
-    std::memset(*h, 0, records * sizeof(Light));
+    std::memset(*h, 0, bytes);
     *lights = reinterpret_cast<Light*>(*h);
     n = records;
     return A_Err_NONE;

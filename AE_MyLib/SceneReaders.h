@@ -19,7 +19,8 @@ A_Err GetCam(PF_InData const* in_data, Camera* cam);
 A_Err GetCompCamW(PF_InData* in_data, Composition* comp, Camera* cam);
 // A new host handle holding a Light record for every light layer whose video is on, in layer order, which the
 // caller disposes of; none gives a null handle and count 0. A host error in the second pass leaves the handle
-// with the lights read before it (the rest zero); any other failure hands out nothing.
+// with the lights read before it (the rest zero); any other failure hands out nothing, among them more records
+// than a handle's 32-bit size holds (PF_Err_OUT_OF_MEMORY, as for a handle the host does not give).
 A_Err GetLightsH(PF_InData* in_data, char*** lightsH, int* count);
 // A light filter: true takes the layer.
 typedef bool (*LightFilter)(PF_InData* in_data, AEGP_LayerH layer);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "AEGP_LayerSuite.h"
 #include "AEGP_PFInterfaceSuite.h"
 #include "AEGP_RenderSuites.h"
 #include "SceneFixture.h"
@@ -190,25 +192,57 @@ TEST_F(LightScene, NoVisibleLightGivesANullHandle) {
   expectGivenBack();
 }
 
+// A composition of so many layers, every one a light whose video is on, that their records pass the 32 bits in
+// which a handle is measured.
+const A_long kTooManyLights = static_cast<A_long>(UINT32_MAX / sizeof(Light) + 1);
+char aLightLayer;
+A_Err tooManyLayers(AEGP_CompH, A_long* n) {
+  *n = kTooManyLights;
+  return A_Err_NONE;
+}
+A_Err theLightLayer(AEGP_CompH, A_long, AEGP_LayerH* layer) {
+  *layer = reinterpret_cast<AEGP_LayerH>(&aLightLayer);
+  return A_Err_NONE;
+}
+A_Err aLight(AEGP_LayerH, AEGP_ObjectType* type) {
+  *type = AEGP_ObjectType_LIGHT;
+  return A_Err_NONE;
+}
+A_Err videoOn(AEGP_LayerH, AEGP_LayerFlags* flags) {
+  *flags = AEGP_LayerFlag_VIDEO_ACTIVE;
+  return A_Err_NONE;
+}
+
 TEST_F(LightScene, FailuresHandOutNothingExceptTheLightsReadBeforeASecondPassFailure) {
   host.handles().fillNew(0xCD);
+  const void* layers = nullptr;
+  ASSERT_EQ(in_data.pica_basicP->AcquireSuite(kAEGPLayerSuite, kAEGPLayerSuiteVersion11, &layers), 0);
+  in_data.pica_basicP->ReleaseSuite(kAEGPLayerSuite, kAEGPLayerSuiteVersion11);
+  AEGP_LayerSuite11 crowded = *static_cast<const AEGP_LayerSuite11*>(layers);
+  crowded.AEGP_GetCompNumLayers = tooManyLayers;
+  crowded.AEGP_GetCompLayerByIndex = theLightLayer;
+  crowded.AEGP_GetLayerObjectType = aLight;
+  crowded.AEGP_GetLayerFlags = videoOn;
   const struct {
     const char* fail;
     int nth;
     bool allocation;
     A_Err expect;
     int count;
+    bool crowded;  // the host reports kTooManyLights visible lights
   } cases[] = {
-      {"AEGP_GetItemDimensions", 1, false, 5, 0},
-      {"AEGP_GetCompNumLayers", 1, false, 5, 0},
-      {"AEGP_GetLayerFlags", 2, false, 5, 0},  // the first pass
-      {nullptr, 0, true, PF_Err_OUT_OF_MEMORY, 0},
-      {"AEGP_GetLightType", 2, false, 5, 2},  // the second light of the second pass
+      {"AEGP_GetItemDimensions", 1, false, 5, 0, false},
+      {"AEGP_GetCompNumLayers", 1, false, 5, 0, false},
+      {"AEGP_GetLayerFlags", 2, false, 5, 0, false},  // the first pass
+      {nullptr, 0, true, PF_Err_OUT_OF_MEMORY, 0, false},
+      {nullptr, 0, false, PF_Err_OUT_OF_MEMORY, 0, true},
+      {"AEGP_GetLightType", 2, false, 5, 2, false},  // the second light of the second pass
   };
   for (auto c : cases) {
-    SCOPED_TRACE(c.fail ? c.fail : "allocation");
+    SCOPED_TRACE(c.fail ? c.fail : c.crowded ? "too many lights" : "allocation");
     if (c.fail) project().failCall(c.fail, 5, c.nth);
     if (c.allocation) host.handles().failNthNew(1);
+    host.suites().add(kAEGPLayerSuite, kAEGPLayerSuiteVersion11, c.crowded ? &crowded : layers);
     const size_t made = host.handles().newCount();
     char** h = reinterpret_cast<char**>(&h);
     int n = -1;
