@@ -128,7 +128,9 @@ A_Err GetCam(PF_InData const* in, Camera* cam) {
 }
 
 A_Err GetCompCamW(PF_InData* in, Composition* comp, Camera* cam) {
-  const A_Err err = GetComp(in, comp);
+  // Either camera is placed by the composition's record, which a failure leaves as the caller had it, perhaps unset
+  // (an unset pixel aspect divides by zero): no camera is made from it.
+  if (const A_Err err = GetComp(in, comp)) return err;
   if (GetCam(in, cam) != -1) {
     ModifyAspectedCoordinate(comp->pixelAspect, comp->width, &cam->layer.matrix);
   } else {
@@ -140,7 +142,7 @@ A_Err GetCompCamW(PF_InData* in, Composition* comp, Camera* cam) {
     cam->layer.matrix.mat[3][2] = -comp->cameraDistance;
     cam->zoom = comp->cameraDistance;
   }
-  return err;
+  return A_Err_NONE;
 }
 
 A_Err ContainLightParamFromLayer(PF_InData* in, AEGP_LayerH layer, A_Time time, Light* light) {

@@ -15,7 +15,8 @@ A_Err GetComp(PF_InData const* in_data, Composition* comp);
 // which; otherwise the first host error, the fields read before it filled.
 A_Err GetCam(PF_InData const* in_data, Camera* cam);
 // Both records, the camera corrected for the pixel aspect, or the host's default camera when there is no active
-// one. Only the composition's error is returned.
+// one. Only the composition's error is returned; when reading the composition fails, the camera is not asked for
+// and its record is left untouched.
 A_Err GetCompCamW(PF_InData* in_data, Composition* comp, Camera* cam);
 // A new host handle holding a Light record for every light layer whose video is on, in layer order, which the
 // caller disposes of; none gives a null handle and count 0. A host error in the second pass leaves the handle

@@ -137,6 +137,30 @@ TEST_F(CameraScene, CameraCorrectedForPixelAspectAndItsOwnErrorsDropped) {
   expectGivenBack();
 }
 
+TEST_F(CameraScene, AFailedCompositionLeavesEitherCameraUntouched) {
+  const struct {
+    const char* fail;
+    bool activeCamera;  // else the host's default camera would be made
+  } cases[] = {{"AEGP_GetEffectLayer", true},
+               {"AEGP_GetItemPixelAspectRatio", true},
+               {"AEGP_GetDefaultCameraDistanceToImagePlane", true},
+               {"AEGP_GetItemDimensions", false},
+               {"AEGP_GetDefaultCameraDistanceToImagePlane", false}};
+  for (auto k : cases) {
+    SCOPED_TRACE(std::string(k.fail) + (k.activeCamera ? "" : ", no active camera"));
+    if (!k.activeCamera) camera->flags &= ~AEGP_LayerFlag_VIDEO_ACTIVE;
+    project().failCall(k.fail, 8);
+    Composition unset{};
+    const Camera before = untouched();
+    Camera c = before;
+    EXPECT_EQ(GetCompCamW(&in_data, &unset, &c), 8);
+    EXPECT_EQ(std::memcmp(&c, &before, sizeof c), 0);
+    camera->flags |= AEGP_LayerFlag_VIDEO_ACTIVE;
+  }
+  EXPECT_EQ(project().calls("AEGP_GetEffectCamera"), 0) << "no camera asked for";
+  expectGivenBack();
+}
+
 TEST_F(SceneReaders, WithoutACameraTheDefaultCameraLooksAtTheCentre) {
   Composition c{};
   Camera cam;
