@@ -1,17 +1,18 @@
-// A mipmap of a host world: 8-bit levels, each the source scaled by the host to (width >> i) x (height >> i), down
-// to one pixel in the smaller dimension, sampled bilinearly within a level and trilinearly between two.
-// Positions u, v are fractions of the image: 0 to 1 across its width and height.
+// A mipmap of a host world of any depth: 8-bit levels, each the source scaled by the host to
+// (width >> i) x (height >> i), down to one pixel in the smaller dimension, sampled bilinearly within a level and
+// trilinearly between two. Positions u, v are fractions of the image: 0 to 1 across its width and height.
 //
-// The levels are host worlds made and filled with the call data's utility callbacks, so a mipmap lives within the
-// host command that built it.
+// The levels are host worlds made and filled through the host (the call data's utility callbacks, and its pixel
+// iteration for a deep source), so a mipmap lives within the host command that built it.
 #pragma once
 #include "AE_Effect.h"
 #include "ArrayBufferObject.h"
 
 class Mipmap {
  public:
-  // Every level is made from the source itself. Where the host refuses a level world the mipmap ends at the
-  // levels it has; a level the host fails to fill stays as the host made it.
+  // Every level is the source scaled by the host. A 16-bit or float source is first brought to 8 bits with the
+  // library's pixel conversion, as level 0, and the smaller levels are scaled from that. Where the host refuses a
+  // level world, or fails to fill one, the mipmap ends at the levels it has.
   Mipmap(PF_InData* in_data, PF_LayerDef* source);
   ~Mipmap();
   Mipmap(const Mipmap&) = delete;

@@ -7,6 +7,7 @@
 
 #include "HostFixture.h"
 #include "Mipmap.h"
+#include "PF_WorldSuite.h"
 
 namespace {
 
@@ -200,25 +201,99 @@ TEST_F(MipmapOf4x4, TrilinearBlendsALevelWithTheNext) {
   EXPECT_EQ(mipmap.Trilinear(0.25, 0, -3, 0.7).alpha, 255);
 }
 
-TEST_F(MipmapOf4x4, RefusedLevelsEndTheMipmapAndUnfilledOnesStayEmpty) {
-  project.failCall("new_world", PF_Err_OUT_OF_MEMORY, 2);
-  {
-    Mipmap mipmap(&in_data, src);
-    EXPECT_EQ(mipmap.GetLevel(), 1) << "the levels made before the refusal";
-    EXPECT_EQ(mipmap.WorldLevel(1), nullptr);
-    EXPECT_NEAR(mipmap.Trilinear(0.25, 0, 0, 0.5).red, 10, 1) << "the last level alone";
+// One opaque picture at any depth: red, green and blue tell its pixels apart and take values between the 8-bit
+// steps as well as on them.
+class MipmapOfAnyDepth : public MipmapTest {
+ protected:
+  PF_EffectWorld* picture(A_long width, A_long height, Depth depth) {
+    PF_EffectWorld* src = host.worlds().create(width, height, depth);
+    for (A_long y = 0; y < height; ++y)
+      for (A_long x = 0; x < width; ++x)
+        Worlds::set(*src, depth, x, y, Pixel{1, (7 * x + 30 * y) / 255.0f, 1.0f - 0.13f * x, 0.5f + 0.1f * y});
+    return src;
   }
-  project.failCall("copy", PF_Err_OUT_OF_MEMORY, 1);
-  {
-    Mipmap mipmap(&in_data, src);
-    ASSERT_EQ(mipmap.GetLevel(), 3);
-    EXPECT_EQ(mipmap.Bilinear(0, 0, 0).alpha, 0) << "level 0 was never filled";
-    EXPECT_EQ(mipmap.Bilinear(0, 0, 1).alpha, 255);
+  static const char* nameOf(Depth depth) {
+    return depth == Depth::Bits8 ? "8-bit" : depth == Depth::Bits16 ? "16-bit" : "float";
   }
+};
+
+TEST_F(MipmapOfAnyDepth, DeepSourcesGiveTheLevelsOfTheSamePictureAt8Bits) {
+  Mipmap eight(&in_data, picture(7, 5, Depth::Bits8));
+  ASSERT_EQ(eight.GetLevel(), 3);
+  for (Depth depth : {Depth::Bits16, Depth::Float32}) {
+    Mipmap deep(&in_data, picture(7, 5, depth));
+    ASSERT_EQ(deep.GetLevel(), eight.GetLevel()) << nameOf(depth);
+    for (int i = 0; i < eight.GetLevel(); ++i) {
+      PF_LayerDef const* want = eight.WorldLevel(i);
+      PF_LayerDef const* got = deep.WorldLevel(i);
+      ASSERT_EQ(got->width, want->width);
+      ASSERT_EQ(got->height, want->height);
+      for (A_long y = 0; y < want->height; ++y)
+        for (A_long x = 0; x < want->width; ++x) {
+          const PF_Pixel &g = pixel(got, x, y), &w = pixel(want, x, y);
+          const std::string at = std::string(nameOf(depth)) + " level " + std::to_string(i) + " (" +
+                                 std::to_string(x) + ", " + std::to_string(y) + ")";
+          EXPECT_EQ(g.alpha, 255) << at;
+          EXPECT_NEAR(g.red, w.red, 1) << at;
+          EXPECT_NEAR(g.green, w.green, 1) << at;
+          EXPECT_NEAR(g.blue, w.blue, 1) << at;
+        }
+    }
+    EXPECT_NEAR(deep.Trilinear(0.5, 0.5, 2 * std::sqrt(2.0)).red, eight.Trilinear(0.5, 0.5, 2 * std::sqrt(2.0)).red,
+                1)
+        << nameOf(depth);
+  }
+}
+
+TEST_F(MipmapOfAnyDepth, ALevelTheHostRefusesOrFailsToFillEndsTheMipmap) {
+  // A 4 x 4 source has three levels. The host's copy fills every level of an 8-bit source and the smaller levels
+  // of a deep one, whose level 0 its pixel iteration fills.
+  const struct {
+    Depth depth;
+    const char* fail;
+    int nth, levels;
+  } cases[] = {
+      {Depth::Bits8, "new_world", 2, 1},   {Depth::Bits8, "copy", 1, 0},       {Depth::Bits8, "copy", 3, 2},
+      {Depth::Bits16, "new_world", 1, 0},  {Depth::Bits16, "iterate16", 1, 0}, {Depth::Bits16, "copy", 1, 1},
+      {Depth::Float32, "iterateFloat", 1, 0}, {Depth::Float32, "copy", 2, 2},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(nameOf(c.depth)) + ", " + c.fail + " " + std::to_string(c.nth);
+    PF_EffectWorld* src = picture(4, 4, c.depth);
+    project.failCall(c.fail, PF_Err_OUT_OF_MEMORY, c.nth);
+    const int calls = project.calls(c.fail);
+    {
+      Mipmap mipmap(&in_data, src);
+      EXPECT_EQ(project.calls(c.fail) - calls, c.nth) << name << ": the failing call was made";
+      ASSERT_EQ(mipmap.GetLevel(), c.levels) << name;
+      EXPECT_EQ(mipmap.WorldLevel(c.levels), nullptr) << name;
+      for (int i = 0; i < c.levels; ++i) EXPECT_EQ(pixel(mipmap.WorldLevel(i), 0, 0).alpha, 255) << name << " " << i;
+      if (c.levels) {
+        EXPECT_NEAR(mipmap.Trilinear(0.5, 0.5, 100.0).alpha, 255, 1) << name << ": the last level made";
+      }
+    }
+    EXPECT_EQ(host.worlds().ledgerReport(), "") << name;
+  }
+}
+
+TEST_F(MipmapOfAnyDepth, ASourceWhoseDepthTheHostCannotTellIsTakenFor8Bits) {
+  host.suites().withhold(kPFWorldSuite, kPFWorldSuiteVersion2);
+  {
+    Mipmap eight(&in_data, picture(4, 4, Depth::Bits8));
+    ASSERT_EQ(eight.GetLevel(), 3);
+    EXPECT_EQ(pixel(eight.WorldLevel(2), 0, 0).alpha, 255);
+    // The host's copy refuses a 16-bit source into an 8-bit level: no levels rather than empty ones.
+    Mipmap deep(&in_data, picture(4, 4, Depth::Bits16));
+    EXPECT_EQ(deep.GetLevel(), 0);
+  }
+  host.suites().withhold(kPFWorldSuite, kPFWorldSuiteVersion2, false);
+}
+
+TEST_F(MipmapOf4x4, NoHandleForTheLevelRecordsGivesNoLevels) {
   host.handles().failNthNew(1);
   {
     Mipmap mipmap(&in_data, src);
-    EXPECT_EQ(mipmap.GetLevel(), 0) << "no handle for the level records";
+    EXPECT_EQ(mipmap.GetLevel(), 0);
   }
   EXPECT_EQ(host.worlds().ledgerReport(), "");
 }
