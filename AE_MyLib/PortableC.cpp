@@ -5,10 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef _WIN32
 #include <string>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
 #include "UTFConvert.h"
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -29,6 +34,33 @@ long long streamLength(FILE* f) {
 #else
   if (fseeko(f, 0, SEEK_END) != 0) return -1;
   return ftello(f);
+#endif
+}
+
+// What the stream holds, through to the disk.
+bool syncToDisk(FILE* f) {
+  if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+  return _commit(_fileno(f)) == 0;
+#else
+  return fsync(fileno(f)) == 0;
+#endif
+}
+
+// The file at `from` takes the name `to`, replacing a file there.
+bool renameOver(char const* from, char const* to) {
+#ifdef _WIN32
+  return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return std::rename(from, to) == 0;
+#endif
+}
+
+void removeFile(char const* path) {
+#ifdef _WIN32
+  _wremove(wide(path).c_str());
+#else
+  std::remove(path);
 #endif
 }
 
@@ -126,4 +158,17 @@ char* loadFromFile(char const* path, char const* mode) {
   }
   std::fclose(f);
   return block;
+}
+
+bool saveToFile(char const* path, void const* data, size_t bytes) {
+  // An empty path would put the new file in the working folder under its suffix alone.
+  if (!path || !*path || (bytes && !data)) return false;
+  const std::string partial = std::string(path) + ".partial";
+  FILE* f = nullptr;
+  if (!MP_fopen(&f, partial.c_str(), "wb")) return false;
+  bool whole = (bytes == 0 || std::fwrite(data, bytes, 1, f) == 1) && syncToDisk(f);
+  whole = std::fclose(f) == 0 && whole;
+  if (whole && renameOver(partial.c_str(), path)) return true;
+  removeFile(partial.c_str());
+  return false;
 }

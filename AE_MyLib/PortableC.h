@@ -1,8 +1,9 @@
 // One name on every platform for a few C library jobs: part of a text, file opening, bounded copying, appending
-// and formatting, and loading a whole file. The Windows builds use the C runtime's size-bounded forms and open
-// paths, which are UTF-8 everywhere, through their UTF-16 form. Blocks returned come from the C heap: release
-// them with free.
+// and formatting, and loading or saving a whole file. The Windows builds use the C runtime's size-bounded forms
+// and open paths, which are UTF-8 everywhere, through their UTF-16 form. Blocks returned come from the C heap:
+// release them with free.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 // Format checks for the formatter behind each call: on Windows the bounded formatting is the C runtime's own,
@@ -37,3 +38,8 @@ int MP_fprintf(FILE* stream, char const* format, ...) TSY_PRINTF_FORMAT(2, 3);
 // stream on Windows) leaves the rest of the block zero. Null when the file cannot be opened, its size cannot be
 // told (a pipe, a file that cannot seek to its end) or the block cannot be had.
 char* loadFromFile(char const* path, char const* mode);
+// The bytes as the whole content of the file at `path`, never a part of them: they go into a new file beside it,
+// named as the path with ".partial" after it, which takes the path's name, replacing any file there, only once
+// whole and on disk. On failure that file is removed, what was at the path stays as it was, and the result is
+// false.
+bool saveToFile(char const* path, void const* data, size_t bytes);

@@ -1,6 +1,7 @@
 #include "ResourceFolder.h"
 
 #include "AEO_UtilitySuite.h"
+#include "PortableC.h"
 #include "_JST_FileSys.h"
 #include "aeAllocator.h"
 
@@ -24,15 +25,16 @@ int SaveResource(SPBasicSuite& basic, char const* folder, char const* file, void
   aeString path;
   const int err = GetResourceFolderPath(basic, path);
   if (path.empty()) return 1;
-  const Text root(path.c_str(), path.size());
-  if (!Folder(root).exists() && !Folder(root).create()) return 1;
-  const Text sub = child(root, folder);
-  if (!Folder(sub).exists()) Folder(sub).create();
-  File f(child(sub, file));
-  if (!f.exists() && f.open('w')) {
-    f.write(bytes ? Text(static_cast<char const*>(data), bytes) : Text());
-    f.close();
-  }
+  // Every text is in host memory before anything is made, so a refusal leaves the disk as it was.
+  const Text rootPath(path.c_str(), path.size());
+  const Text subPath = child(rootPath, folder);
+  const Text filePath = child(subPath, file);
+  Folder root(rootPath), sub(subPath);
+  const File target(filePath);
+  if (!root.exists() && !root.create()) return 1;
+  if (!sub.exists()) sub.create();
+  // A file that is there is never rewritten, so one cut short would stay so: it is written whole or not at all.
+  if (!target.exists()) saveToFile(filePath.c_str(), data, bytes);
   return err;
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "PortableC.h"
@@ -13,6 +14,8 @@
 
 #ifndef _WIN32
 #include <unistd.h>
+
+#include "ChildProcess.h"
 #endif
 
 namespace {
@@ -149,7 +152,53 @@ TEST_F(PortableFiles, LoadingAWholeFileEndsItWithANul) {
   EXPECT_EQ(std::string(b.p, 8), binary + '\0');
 }
 
+TEST_F(PortableFiles, SavingWritesEveryByteAndReplacesAFileWhole) {
+  const std::string binary("a\0b\xff\n\r\x01", 7);
+  EXPECT_TRUE(saveToFile(path(kWideName).c_str(), binary.data(), binary.size()));
+  EXPECT_EQ(readBytes(path(kWideName)), binary);
+  EXPECT_TRUE(saveToFile(path(kWideName).c_str(), "ab", 2));
+  EXPECT_EQ(readBytes(path(kWideName)), "ab");
+  EXPECT_TRUE(saveToFile(path("empty").c_str(), nullptr, 0));
+  EXPECT_TRUE(pathExists(path("empty")));
+  EXPECT_EQ(readBytes(path("empty")), "");
+  EXPECT_FALSE(pathExists(path(std::string(kWideName) + ".partial")));
+}
+
+TEST_F(PortableFiles, ASaveThatCannotBeMadeLeavesNothing) {
+  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(path("folder"))));
+  const struct {
+    std::string target;
+    const void* data;
+    size_t bytes;
+    std::string partial;  // where the new file would have gone
+  } rows[] = {
+      {path("missing/one"), "x", 1, path("missing/one.partial")},
+      // A folder cannot be replaced by a file.
+      {path("folder"), "x", 1, path("folder.partial")},
+      {path("no data"), nullptr, 1, path("no data.partial")},
+      {"", "x", 1, ".partial"},
+  };
+  for (const auto& r : rows) {
+    EXPECT_FALSE(saveToFile(r.target.c_str(), r.data, r.bytes)) << r.target;
+    EXPECT_FALSE(pathExists(r.partial)) << r.target;
+  }
+  EXPECT_FALSE(saveToFile(nullptr, "x", 1));
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(path("folder"))));
+  EXPECT_FALSE(pathExists(path("no data")));
+}
+
 #ifndef _WIN32
+TEST_F(PortableFiles, AWriteCutShortLeavesTheOldFileWhole) {
+  writeBytes(path("kept"), "the old content");
+  const std::string bytes(64 * 1024, 'n');
+  // Past the file-size limit the write fails part way, as on a full disk.
+  const ChildResult r = runInChild([&] { return saveToFile(path("kept").c_str(), bytes.data(), bytes.size()); },
+                                   4096);
+  EXPECT_EQ(r.exitStatus, 0) << "the save answers false";
+  EXPECT_EQ(readBytes(path("kept")), "the old content");
+  EXPECT_FALSE(pathExists(path("kept.partial")));
+}
+
 TEST_F(PortableFiles, AStreamWithoutALengthLoadsNothing) {
   // A pipe opened by its name cannot seek to its end, so its size cannot be told.
   int fds[2];

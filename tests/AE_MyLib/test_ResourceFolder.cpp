@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "AEGP_UtilitySuite.h"
@@ -10,6 +11,10 @@
 #include "ResourceFolder.h"
 #include "FileBytes.h"
 #include "TempFolder.h"
+
+#ifndef _WIN32
+#include "ChildProcess.h"
+#endif
 
 namespace {
 
@@ -56,6 +61,47 @@ TEST_F(ResourceFolder, AFileThatIsThereStaysUntouched) {
   EXPECT_EQ(save("presets", "one.bin", "second, longer"), 0);
   EXPECT_EQ(contents("NORVANE/presets/one.bin"), "first");
 }
+
+TEST_F(ResourceFolder, HostMemoryRefusedLeavesNoFileAndARetrySavesItWhole) {
+  std::string bytes(5000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  // How many host blocks a whole save asks for: each of them is refused in turn below.
+  const size_t before = host.handles().newCount();
+  ASSERT_EQ(save("presets", "one.bin", bytes), 0);
+  ASSERT_TRUE(contents("NORVANE/presets/one.bin") == bytes);
+  const size_t asked = host.handles().newCount() - before;
+  ASSERT_GT(asked, 0u);
+  ASSERT_EQ(RemoveResource(basic(), "presets", "one.bin"), 0);
+  for (size_t n = 1; n <= asked; ++n) {
+    host.handles().failNthNew(n);
+    int result = 0;
+    try {
+      result = save("presets", "one.bin", bytes);
+    } catch (const std::bad_alloc&) {
+      result = -1;
+    }
+    host.handles().failNthNew(0);
+    EXPECT_NE(result, 0) << "block " << n << ": the refusal is reported";
+    EXPECT_FALSE(exists("NORVANE")) << "block " << n << ": nothing is made";
+    EXPECT_EQ(save("presets", "one.bin", bytes), 0) << "block " << n;
+    EXPECT_TRUE(contents("NORVANE/presets/one.bin") == bytes) << "block " << n << ": the retry saves it whole";
+    ASSERT_EQ(RemoveResource(basic(), "presets", "one.bin"), 0);
+  }
+}
+
+#ifndef _WIN32
+TEST_F(ResourceFolder, AWriteCutShortLeavesNoFileAndARetrySavesItWhole) {
+  const std::string bytes(64 * 1024, 'r');
+  // Past the file-size limit the write fails part way, as on a full disk.
+  const ChildResult r = runInChild([&] { return save("presets", "one.bin", bytes); }, 4096);
+  EXPECT_EQ(r.exitStatus, 0) << "a failed write goes unreported";
+  EXPECT_TRUE(exists("NORVANE/presets"));
+  EXPECT_FALSE(exists("NORVANE/presets/one.bin"));
+  EXPECT_FALSE(exists("NORVANE/presets/one.bin.partial"));
+  EXPECT_EQ(save("presets", "one.bin", bytes), 0);
+  EXPECT_EQ(contents("NORVANE/presets/one.bin").size(), bytes.size()) << "the retry saves it whole";
+}
+#endif
 
 TEST_F(ResourceFolder, OnlyTheResourceFolderItselfIsReported) {
   // The user-data folder is gone: the resource folder cannot be made one level below it.
