@@ -94,7 +94,9 @@ struct Declaration {
 aeVector<Declaration> declarationsOf(const aeString& body, const char* keyword) {
   aeVector<Declaration> found;
   const size_t keywordLength = std::strlen(keyword);
-  for (size_t at = body.find(keyword); at != aeString::npos; at = body.find(keyword, at + 1)) {
+  size_t from = 0;
+  for (size_t at; (at = body.find(keyword, from)) != aeString::npos;) {
+    from = at + 1;
     const size_t after = at + keywordLength;
     if ((at && isIdentifierChar(body[at - 1])) || after >= body.size() || body[after] != ' ') continue;
     const size_t semicolon = body.find(';', after);
@@ -123,6 +125,10 @@ aeVector<Declaration> declarationsOf(const aeString& body, const char* keyword) 
       i = j;
     }
     found.push_back(d);
+    // The keyword again before the ";" is one of this declaration's words, not a declaration of its own: taken as
+    // one, every repetition would list all the names after it, and a kernel repeating the keyword would take time
+    // and memory in the square of its length.
+    from = d.end;
   }
   return found;
 }

@@ -331,6 +331,26 @@ TEST_F(Translator, TheNarrowWidthsTakeTheirChannels) {
   }
 }
 
+// The parser reads a declaration through its ";", so the keyword repeated before it is one more word of the same
+// declaration: its names get one define each, however often the keyword comes back.
+TEST_F(Translator, AKeywordRepeatedInsideADeclarationStartsNoDeclarationOfItsOwn) {
+  constexpr int kRepeats = 300;
+  std::string body = "\ninput image1 a";
+  for (int i = 0; i < kRepeats; ++i) body += " input image1 b";
+  body += ";\noutput pixel4 dst;\n";
+  aeString vertex, fragment;
+  pbk2glsl(kernelWith(1, pbVariable::pbPixel4, body.c_str()), vertex, fragment, 18);
+  const std::string f = str(fragment);
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = f.find(line); at != std::string::npos; at = f.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\n#define a tsyk_image1, a\n"), 1);
+  EXPECT_EQ(count("\n#define b tsyk_image1, b\n"), kRepeats);
+  EXPECT_EQ(count("\n#define input tsyk_image1, input\n"), kRepeats);
+}
+
 // A kernel that declares a dependent array keeps every dependent as a plain global and fills them per fragment:
 // no varyings or twins, evaluateDependents unguarded and called before evaluatePixel, nothing extra per vertex.
 TEST_F(Translator, ADependentArrayMovesEvaluateDependentsToTheFragmentStage) {
