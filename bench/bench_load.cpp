@@ -1,7 +1,8 @@
 // Loading a file: the engine's part (parse and translate) against the driver's part (compile and link the
 // translated shaders), then through the plug-in in the simulated host a new instance on a file it has not loaded
 // (read, parse, translate, compile, link, slot assignment) and on a file it has cached. Mesa's shader cache is
-// off so that every compile is a real one. Last, refusing a graph file that nests too deep, at two lengths.
+// off so that every compile is a real one. Last, refusing a graph file that nests too deep, and reading a graph of
+// many parameters, each at two lengths.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -98,6 +99,28 @@ void refuseDeepNesting(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
+// A graph of n parameters whose one node's evaluateParameters names each of them in a statement of its own: read
+// in time that grows with n (times its logarithm), not with n squared.
+void readManyParameters(benchmark::State& state) {
+  tsyhost::SimHost host;
+  bench::EngineCall engine(host);
+  std::string parameters, statements;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    const std::string name = "p" + std::to_string(i);
+    parameters += "<parameter name=\"" + name + "\" type=\"float\"/>\n";
+    statements += "scale::k = " + name + ";\n";
+  }
+  const std::string text = "<graph name=\"Many\" languageVersion=\"1\">\n" + parameters +
+                           "<node id=\"scale\" name=\"Scale\" namespace=\"t\" vendor=\"t\" version=\"1\">"
+                           "<evaluateParameters><![CDATA[void evaluateParameters() {\n" +
+                           statements + "}]]></evaluateParameters></node></graph>\n";
+  for (auto _ : state) {
+    pbGraphInfo graph;
+    if (GenerateGraphInfoFromMemory(text.c_str(), graph) != 0) return state.SkipWithError("the file was refused");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 void registerCases() {
   std::vector<std::string> files;
   for (const char* name : {"twirl.pbk", "color-matrix.pbk", "box-blur.pbk", "levels.pbk", "blend-blur.pbg"})
@@ -114,6 +137,7 @@ void registerCases() {
       ->Arg(11000)
       ->Arg(110000)
       ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("read/parameters", readManyParameters)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

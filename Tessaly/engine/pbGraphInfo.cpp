@@ -1,6 +1,8 @@
 #include "pbGraphInfo.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "PBKParser.h"
 #include "ShaderReader.h"
@@ -10,7 +12,13 @@ namespace {
 // Rewrites one node's evaluateParameters, word by word.
 class EvaluateParametersParaser : public ShaderReader::Parser {
  public:
-  EvaluateParametersParaser(const pbGraphInfo& g, char const* id) : graph(g) { pbCopyName(nodeID, id); }
+  // The graph's parameter names are looked up by search, once per word: a graph of many parameters and a long
+  // text would otherwise take time in the product of the two.
+  EvaluateParametersParaser(const pbGraphInfo& graph, char const* id) {
+    pbCopyName(nodeID, id);
+    for (const pbParameter& p : graph.parameters) graphParameters.push_back(p.declaredName());
+    std::sort(graphParameters.begin(), graphParameters.end());
+  }
 
   bool parse(ShaderReader* reader, int, ShaderReader::WordType, ShaderReader::State state,
              const aeString& word) override {
@@ -45,12 +53,11 @@ class EvaluateParametersParaser : public ShaderReader::Parser {
 
  private:
   bool isGraphParameter(const aeString& word) const {
-    for (const pbParameter& p : graph.parameters)
-      if (word == p.declaredName()) return true;
-    return false;
+    return std::binary_search(graphParameters.begin(), graphParameters.end(),
+                              std::string_view(word.data(), word.size()));
   }
 
-  const pbGraphInfo& graph;
+  aeVector<std::string_view> graphParameters;
   char nodeID[32];
   bool afterDot = false;
 };

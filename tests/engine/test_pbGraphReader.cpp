@@ -304,6 +304,7 @@ TEST_F(GraphReader, EvaluateParametersRewriting) {
       {"node-qualified name", "{\nblur::radius = 1.0;\n}", "{\nradius = 1.0;\n}"},
       {"node id before nothing", "{ blur ; x = 1; }", "{  tsyg_x = 1; }"},
       {"graph parameter", "{ a = strength; }", "{ a = tsyg_strength; }"},
+      {"names a parameter's begins or ends", "{ a = strengths + stren + _; }", "{ a = strengths + stren + _; }"},
       {"underscore parameter", "{ a = _under; }", "{ a = _tsyg_under; }"},
       {"local named like a graph parameter", "{ float x = 1.0; }", "{ float tsyg_x = 1.0; }"},
       {"field after a dot", "{ v.x = x; v.strength = s.x; }", "{ v.x = tsyg_x; v.strength = s.x; }"},
