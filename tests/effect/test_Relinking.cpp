@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AEGP_PersistentDataSuite.h"
 #include "DriverFixture.h"
 #include "GlobalData.h"
+#include "NodeBase.h"
 #include "SequenceData.h"
 #include "TempFolder.h"
+#include "pbGraph.h"
 
 namespace {
 
@@ -103,16 +106,17 @@ TEST_F(Relinking, LeavesPathsAloneWhenThereIsNothingToSearch) {
   EXPECT_EQ(reopen("C:\\old\\k.pbk"), (root / "k.pbk").string()) << "a path saved on Windows";
 }
 
-// A reopened instance whose kernel has moved under the root folder, so that re-set-up both relinks and loads.
+// A reopened instance whose file, `file` of tests/effect/data, has moved under the root folder, so that re-set-up both
+// relinks and loads.
 class FailedResetup : public Relinking {
  protected:
   void SetUp() override {
     Relinking::SetUp();
     if (HasFatalFailure()) return;
-    fs::copy_file(TSY_SOURCE_DIR "/tests/effect/data/Passthrough.pbk", root / "k.pbk");
+    fs::copy_file(fs::path(TSY_SOURCE_DIR "/tests/effect/data") / file, root / file);
     setRoot(root.string());
-    found = (root / "k.pbk").string();
-    record = v1(1, (base / "gone" / "k.pbk").string());
+    found = (root / file).string();
+    record = v1(1, (base / "gone" / file).string());
   }
 
   // A re-set-up that failed left the host its flat record as it was, unlocked, and no instance of its own.
@@ -140,6 +144,7 @@ class FailedResetup : public Relinking {
     EXPECT_EQ(savedAndEnd(i), v1(1, found));
   }
 
+  std::string file = "Passthrough.pbk";
   std::string found, record;
 };
 
@@ -163,20 +168,31 @@ struct RequestKind {
 
 void PrintTo(const RequestKind& kind, std::ostream* os) { *os << kind.name; }
 
-class EveryRefusedRequest : public FailedResetup, public ::testing::WithParamInterface<RequestKind> {};
+// The file re-set-up finds and loads, and the kind of request refused.
+class EveryRefusedRequest : public FailedResetup,
+                            public ::testing::WithParamInterface<std::tuple<std::string, RequestKind>> {
+ protected:
+  EveryRefusedRequest() { file = std::get<0>(GetParam()); }
+};
 
 // Each request of the kind that re-set-up makes, from reading the record through relinking to building the
-// kernel's graph, is refused in turn, each time in a plug-in started afresh so that the kernel is read and built
+// file's graph, is refused in turn, each time in a plug-in started afresh so that the file is read and built
 // again; the ledgers must balance once that plug-in has ended. A re-set-up that failed is tried again with
 // everything available and then loses nothing.
 TEST_P(EveryRefusedRequest, KeepsTheFlatRecordOrEndsLive) {
   tsyhost::HandleHeap& heap = host.handles();
-  const RequestKind& kind = GetParam();
+  const RequestKind& kind = std::get<1>(GetParam());
   Instance clean;
   clean.sequence = handleWith(record);
   const size_t first = (heap.*kind.given)();
   ASSERT_EQ(driver.sequenceResetup(clean), PF_Err_NONE);
   const size_t requests = (heap.*kind.given)() - first;
+  const pbGraph* graph = global().cache.getObject(found.c_str());
+  ASSERT_NE(graph, nullptr);
+  // A graph file is built by its own constructor, node by node: the sweep must reach more than one kernel node.
+  int kernelNodes = 0;
+  for (const NodeBase* node : graph->nodes) kernelNodes += node->nodeType();
+  EXPECT_EQ(kernelNodes, fs::path(file).extension() == ".pbg" ? 2 : 1);
   expectLoadedAndEnd(clean);
   ASSERT_GT(requests, 3u);
 
@@ -209,11 +225,23 @@ TEST_P(EveryRefusedRequest, KeepsTheFlatRecordOrEndsLive) {
   EXPECT_GT(failures, 0u);
 }
 
+const RequestKind kRequestKinds[] = {
+    {"NewHandle", &tsyhost::HandleHeap::newCount, &tsyhost::HandleHeap::failNthNew},
+    {"Lock", &tsyhost::HandleHeap::lockCalls, &tsyhost::HandleHeap::failNthLock},
+};
+
+std::string requestKindName(const ::testing::TestParamInfo<EveryRefusedRequest::ParamType>& info) {
+  return std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Resetup, EveryRefusedRequest,
-                         ::testing::Values(RequestKind{"NewHandle", &tsyhost::HandleHeap::newCount,
-                                                       &tsyhost::HandleHeap::failNthNew},
-                                           RequestKind{"Lock", &tsyhost::HandleHeap::lockCalls,
-                                                       &tsyhost::HandleHeap::failNthLock}),
-                         [](const ::testing::TestParamInfo<RequestKind>& info) { return info.param.name; });
+                         ::testing::Combine(::testing::Values(std::string("Passthrough.pbk")),
+                                            ::testing::ValuesIn(kRequestKinds)),
+                         requestKindName);
+// Two kernel nodes fed by an input image, the second reading the first.
+INSTANTIATE_TEST_SUITE_P(ResetupOfAGraphFile, EveryRefusedRequest,
+                         ::testing::Combine(::testing::Values(std::string("TwoNodes.pbg")),
+                                            ::testing::ValuesIn(kRequestKinds)),
+                         requestKindName);
 
 }  // namespace
