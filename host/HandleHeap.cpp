@@ -64,7 +64,7 @@ PF_Err HandleHeap::resize(size_t newSize, PF_Handle* hp) {
   // A locked handle cannot move, as on the real host.
   if (b.locks > 0) return PF_Err_OUT_OF_MEMORY;
   char* d = new char[newSize ? newSize : 1];
-  std::memset(d, 0, newSize ? newSize : 1);
+  std::memset(d, fill_, newSize ? newSize : 1);
   std::memcpy(d, b.data, b.size < newSize ? b.size : newSize);
   delete[] b.data;
   b.data = d;

@@ -37,8 +37,8 @@ class HandleHeap {
   // Refuse the nth request from now on (1 = the next one); 0 turns the refusal off.
   void failNthNew(size_t n) { failNew_ = n; }
   void failNthLock(size_t n) { failLock_ = n; }
-  // The byte new handles are filled with (0 unless set): a host need not clear them, and a test can see that
-  // nothing relies on it.
+  // The byte new handles, and the bytes a resize adds, are filled with (0 unless set): a host need not clear them,
+  // and a test can see that nothing relies on it.
   void fillNew(unsigned char byte) { fill_ = byte; }
 
   // Empty when every handle was disposed and no misuse was seen; otherwise a description for a test failure.

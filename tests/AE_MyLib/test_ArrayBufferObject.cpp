@@ -11,6 +11,12 @@ namespace {
 
 class HandleArrays : public HostFixture {
  protected:
+  // The host need not clear what it gives, new handles or the bytes a resize adds: whatever an array shows as zero,
+  // it cleared itself.
+  void SetUp() override {
+    HostFixture::SetUp();
+    heap().fillNew(0xCD);
+  }
   tsyhost::HandleHeap& heap() { return host.handles(); }
 
   static void fill(ArrayBufferObject<PF_LayerDef>& a) {
@@ -18,6 +24,10 @@ class HandleArrays : public HostFixture {
   }
   static void expectFilled(const ArrayBufferObject<PF_LayerDef>& a, int n) {
     for (int i = 0; i < n; ++i) EXPECT_EQ(a.GetP(i)->width, 100 + i) << i;
+  }
+  static void expectZero(const ArrayBufferObject<PF_LayerDef>& a, int from, int to) {
+    const PF_LayerDef zero{};
+    for (int i = from; i < to; ++i) EXPECT_EQ(std::memcmp(a.GetP(i), &zero, sizeof zero), 0) << "new element " << i;
   }
 };
 
@@ -30,14 +40,14 @@ TEST_F(HandleArrays, GrowingResizesTheHandleInPlaceAndKeepsTheElements) {
   const PF_Handle h = a.GetHandle();
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(heap().size(h), 3 * sizeof(PF_LayerDef));
+  expectZero(a, 0, 3);
   fill(a);
   ASSERT_EQ(a.alloc(5), 0);
   EXPECT_EQ(a.GetHandle(), h) << "the same handle, resized";
   EXPECT_EQ(a.GetCount(), 5);
   EXPECT_EQ(heap().size(h), 5 * sizeof(PF_LayerDef));
   expectFilled(a, 3);
-  const PF_LayerDef zero{};
-  for (int i = 3; i < 5; ++i) EXPECT_EQ(std::memcmp(a.GetP(i), &zero, sizeof zero), 0) << "new element " << i;
+  expectZero(a, 3, 5);
   ASSERT_EQ(a.alloc(2), 0);
   EXPECT_EQ(a.GetHandle(), h);
   expectFilled(a, 2);
@@ -123,6 +133,7 @@ TEST_F(HandleArrays, MemoryBufferCountsBytesAndKeepsThemWhenGrown) {
   ASSERT_EQ(m.Alloc(5), 0);
   EXPECT_EQ(m.GetMemorySize(), 5u);
   EXPECT_EQ(heap().size(m.GetHandle()), 5u);
+  EXPECT_EQ(std::memcmp(*m.GetHandle(), "\0\0\0\0\0", 5), 0);
   std::memcpy(*m.GetHandle(), "bytes", 5);
   ASSERT_EQ(m.Alloc(64), 0);
   EXPECT_EQ(std::memcmp(*m.GetHandle(), "bytes\0\0", 7), 0);

@@ -32,6 +32,9 @@ TEST(HandleHeap, ResizeKeepsTheHandleAndTheBytesButNotWhileLocked) {
   EXPECT_EQ(heap.resize(8, &h), PF_Err_NONE);
   EXPECT_EQ(h, same);
   EXPECT_EQ(std::memcmp(*h, "abcd\0\0\0\0", 8), 0);
+  heap.fillNew(0xCD);
+  EXPECT_EQ(heap.resize(10, &h), PF_Err_NONE);
+  EXPECT_EQ(std::memcmp(*h, "abcd\0\0\0\0\xCD\xCD", 10), 0) << "grown bytes hold the fill byte, as new handles do";
   heap.lock(h);
   EXPECT_NE(heap.resize(2, &h), PF_Err_NONE);
   heap.unlock(h);
