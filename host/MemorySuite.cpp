@@ -84,6 +84,7 @@ AEGP_MemHandle newTextHandle(const std::string& text, bool terminate) {
   PF_Handle h = heap()->newHandle(text.size() + (terminate ? 1 : 0));
   if (!h) return nullptr;
   if (!text.empty()) std::memcpy(*h, text.data(), text.size());
+  if (terminate) (*h)[text.size()] = '\0';  // a new handle's bytes need not be zero
   return reinterpret_cast<AEGP_MemHandle>(h);
 }
 

@@ -14,6 +14,7 @@ class AEOUtility : public HostFixture {
 };
 
 TEST_F(AEOUtility, ScriptResultArrivesInAStringAndItsHandleIsFreed) {
+  host.memHandles().fillNew(0xCD);  // the text ends where the host wrote its NUL, not at a byte it left cleared
   aeString result = "unchanged";
   EXPECT_EQ(AEO::UtilitySuite::ExecuteScript(basic(), "'a' + 'b' + 1;", 0, result), 0);
   EXPECT_EQ(result, "ab1");
