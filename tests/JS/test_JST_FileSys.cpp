@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,41 @@ TEST_F(JSTFileSys, FolderLifeCycleAndListing) {
   EXPECT_TRUE(File(S(path("sub/file.txt").c_str())).remove());
   EXPECT_TRUE(sub.remove());
   EXPECT_FALSE(sub.exists());
+}
+
+// Descriptors this process holds open.
+long openDescriptors() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+}
+
+// Each request for host memory a listing makes is refused in turn (relinking's search lists folders while memory may
+// run out): however far the listing got, its folder is closed again.
+TEST_F(JSTFileSys, AListingEndedByRefusedHostMemoryClosesItsFolder) {
+  put("a.txt", "x");
+  put("b.txt", "x");
+  ASSERT_TRUE(Folder(S(path("c").c_str())).create());
+  ASSERT_TRUE(Folder(S(path("d").c_str())).create());
+  const Folder folder{S(dir.c_str())};
+  for (bool folders : {false, true}) {
+    SCOPED_TRACE(folders ? "folders" : "files");
+    const long open = openDescriptors();
+    size_t refused = 0;
+    for (size_t n = 1;; ++n) {
+      ASSERT_LT(n, 100u) << "the listing never finished";
+      host.handles().failNthNew(n);
+      try {
+        const unsigned long listed = (folders ? folder.getFolders() : folder.getFiles()).length();
+        host.handles().failNthNew(0);
+        EXPECT_EQ(listed, 2u);
+        break;
+      } catch (const std::bad_alloc&) {
+        ++refused;
+      }
+      host.handles().failNthNew(0);
+      EXPECT_EQ(openDescriptors(), open) << "request " << n << " refused";
+    }
+    EXPECT_GT(refused, 2u) << "the listing asks for memory for each name it keeps";
+  }
 }
 
 }  // namespace
