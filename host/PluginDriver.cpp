@@ -5,21 +5,14 @@
 
 namespace tsyhost {
 
-namespace {
-
-// The notice a test planted for this frame (see smartRender), drawn as the plug-in draws its own.
-void showPlantedNotice(InfoPanel& panel, A_long frame) {
-  const char* planted = std::getenv("TSY_FRAME_NOTICE");
-  if (!planted) return;
-  char* text = nullptr;
-  const long at = std::strtol(planted, &text, 10);
-  if (text == planted || *text != ':' || at != frame) return;
-  panel.record(InfoPanel::Draw{"PF_InfoDrawText3", {std::string(text + 1), std::nullopt, std::nullopt}});
+PluginDriver::PluginDriver(SimHost& host, const std::string& pluginPath) : host_(host), library_(pluginPath) {
+  // Read once, so that a frame pays nothing for it.
+  if (const char* planted = std::getenv("TSY_FRAME_NOTICE")) {
+    char* text = nullptr;
+    const long frame = std::strtol(planted, &text, 10);
+    if (text != planted && *text == ':') plantedNotice_ = {frame, text + 1};
+  }
 }
-
-}  // namespace
-
-PluginDriver::PluginDriver(SimHost& host, const std::string& pluginPath) : host_(host), library_(pluginPath) {}
 
 std::string PluginDriver::faultReport() const {
   std::string r;
@@ -85,7 +78,8 @@ PF_Err PluginDriver::smartRender(Instance& i, SmartRenderCall& call) {
   const PF_LRect whole{0, 0, frame_.width, frame_.height};
   if (PF_Err err = run(PF_Cmd_SMART_PRE_RENDER, &i, nullptr, nullptr, call.preRender(whole))) return err;
   const PF_Err err = run(PF_Cmd_SMART_RENDER, &i, nullptr, nullptr, call.render());
-  showPlantedNotice(host_.infoPanel(), frame_.time);
+  if (plantedNotice_ && plantedNotice_->first == frame_.time)
+    host_.infoPanel().record(InfoPanel::Draw{"PF_InfoDrawText3", {plantedNotice_->second, std::nullopt, std::nullopt}});
   return err;
 }
 

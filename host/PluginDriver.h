@@ -3,7 +3,9 @@
 // next, keeps an OpenGL context of its own current around every call, and after each call notes every way the
 // plug-in left the host worse off (suites not released, handles misused, another OpenGL context left current).
 #pragma once
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AE_Effect.h"
@@ -55,7 +57,8 @@ class PluginDriver {
   PF_Err about() { return run(PF_Cmd_ABOUT); }
   // Smart pre-render for the whole layer, then smart render when pre-render succeeded. How a test makes a render
   // go wrong part way, from outside a program that hosts the plug-in: with TSY_FRAME_NOTICE="N:text" in the
-  // environment, the host shows text on the Info panel, where the plug-in's notices go, while frame N renders.
+  // environment when the driver is made, the host shows text on the Info panel, where the plug-in's notices go,
+  // while frame N renders.
   PF_Err smartRender(Instance& i, SmartRenderCall& call);
 
   void setFrame(const Frame& f) { frame_ = f; }
@@ -80,6 +83,7 @@ class PluginDriver {
   Frame frame_;
   void (*inDataHook_)(PF_InData&) = nullptr;
   std::vector<std::string> faults_;
+  std::optional<std::pair<long, std::string>> plantedNotice_;  // the frame and the text of TSY_FRAME_NOTICE
 };
 
 }  // namespace tsyhost
