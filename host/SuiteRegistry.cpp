@@ -55,6 +55,11 @@ void SuiteRegistry::add(const std::string& name, int version, const void* table)
   entries_[Key(name, version)].table = table;
 }
 
+const void* SuiteRegistry::table(const std::string& name, int version) const {
+  auto it = entries_.find(Key(name, version));
+  return it == entries_.end() ? nullptr : it->second.table;
+}
+
 void SuiteRegistry::withhold(const std::string& name, int version, bool withheld) {
   entries_[Key(name, version)].withheld = withheld;
 }

@@ -22,6 +22,13 @@ class SuiteRegistry {
   SPBasicSuite* basic() { return &basic_; }
 
   void add(const std::string& name, int version, const void* table);
+  // The table added under (name, version), null for none; not counted as an acquisition. A test copies it to make a
+  // host that answers one function differently, and adds the copy in its place.
+  const void* table(const std::string& name, int version) const;
+  template <class S>
+  S copyOf(const std::string& name, int version) const {
+    return *static_cast<const S*>(table(name, version));
+  }
   void withhold(const std::string& name, int version, bool withheld = true);
   void failNthAcquire(const std::string& name, int version, int n);
 

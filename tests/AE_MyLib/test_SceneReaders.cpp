@@ -239,10 +239,9 @@ A_Err videoOn(AEGP_LayerH, AEGP_LayerFlags* flags) {
 
 TEST_F(LightScene, FailuresHandOutNothingExceptTheLightsReadBeforeASecondPassFailure) {
   host.handles().fillNew(0xCD);
-  const void* layers = nullptr;
-  ASSERT_EQ(in_data.pica_basicP->AcquireSuite(kAEGPLayerSuite, kAEGPLayerSuiteVersion11, &layers), 0);
-  in_data.pica_basicP->ReleaseSuite(kAEGPLayerSuite, kAEGPLayerSuiteVersion11);
-  AEGP_LayerSuite11 crowded = *static_cast<const AEGP_LayerSuite11*>(layers);
+  const void* layers = host.suites().table(kAEGPLayerSuite, kAEGPLayerSuiteVersion11);
+  ASSERT_NE(layers, nullptr);
+  AEGP_LayerSuite11 crowded = host.suites().copyOf<AEGP_LayerSuite11>(kAEGPLayerSuite, kAEGPLayerSuiteVersion11);
   crowded.AEGP_GetCompNumLayers = tooManyLayers;
   crowded.AEGP_GetCompLayerByIndex = theLightLayer;
   crowded.AEGP_GetLayerObjectType = aLight;

@@ -190,10 +190,8 @@ A_Err failingAfterTheResult(AEGP_PluginID id, const A_char* script, const A_Bool
 }
 
 TEST_F(ScriptUITest, AFailedScriptCallGivesTheEmptyResult) {
-  const void* real = nullptr;
-  ASSERT_EQ(basic().AcquireSuite(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11, &real), 0);
-  AEGP_UtilitySuite11 failing = *static_cast<const AEGP_UtilitySuite11*>(real);
-  basic().ReleaseSuite(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
+  AEGP_UtilitySuite11 failing =
+      host.suites().copyOf<AEGP_UtilitySuite11>(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11);
   realExecuteScript = failing.AEGP_ExecuteScript;
   failing.AEGP_ExecuteScript = failingAfterTheResult;
   host.suites().add(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion11, &failing);

@@ -167,10 +167,8 @@ A_Err endingThenFailing(A_Boolean add, AEGP_AddKeyframesInfoH batch) {
 }
 
 TEST_F(KeyframeEdits, ARefusedEndGivesTheBatchUpWithoutEndingItAgain) {
-  const void* real = nullptr;
-  ASSERT_EQ(basic().AcquireSuite(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &real), 0);
-  AEGP_KeyframeSuite4 failing = *static_cast<const AEGP_KeyframeSuite4*>(real);
-  basic().ReleaseSuite(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4);
+  AEGP_KeyframeSuite4 failing =
+      host.suites().copyOf<AEGP_KeyframeSuite4>(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4);
   realEndAddKeyframes = failing.AEGP_EndAddKeyframes;
   failing.AEGP_EndAddKeyframes = endingThenFailing;
   host.suites().add(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion4, &failing);
