@@ -38,8 +38,11 @@ int MP_fprintf(FILE* stream, char const* format, ...) TSY_PRINTF_FORMAT(2, 3);
 // stream on Windows) leaves the rest of the block zero. Null when the file cannot be opened, its size cannot be
 // told (a pipe, a file that cannot seek to its end) or the block cannot be had.
 char* loadFromFile(char const* path, char const* mode);
-// The bytes as the whole content of the file at `path`, never a part of them: they go into a new file beside it,
-// named as the path with ".partial" after it, which takes the path's name, replacing any file there, only once
-// whole and on disk. On failure that file is removed, what was at the path stays as it was, and the result is
-// false.
+// The bytes as the whole content of the file at `path`, never a part of them: they go into a new file beside it
+// that this save alone made and writes, named as the path followed by ".", the process's id, "-", the first count
+// from 1 up that names no file yet, and ".partial". That file takes the path's name, replacing any file there, only
+// once whole and on disk, so saves of one file at once, from threads or processes, each put all of their bytes
+// there or none, the last one renamed staying. On failure that file is removed (never another save's), what was at
+// the path stays as it was, and the result is false. The file gets what any new file gets under the process's
+// umask for its permissions.
 bool saveToFile(char const* path, void const* data, size_t bytes);

@@ -6,13 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "PortableC.h"
 #include "FileBytes.h"
 #include "TempFolder.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
 
 #include "ChildProcess.h"
@@ -119,6 +123,14 @@ class PortableFiles : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.made()); }
   std::string path(const std::string& name) const { return dir.path() + "/" + name; }
+  // The names in the folder at `relative` (the test's own folder when empty): a save leaves no file of its own
+  // behind, whatever it names it.
+  std::set<std::string> names(const std::string& relative = "") const {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(path(relative))))
+      found.insert(entry.path().filename().u8string());
+    return found;
+  }
   tsyhost::TempFolder dir{"tsy-portable-"};
 };
 
@@ -161,30 +173,51 @@ TEST_F(PortableFiles, SavingWritesEveryByteAndReplacesAFileWhole) {
   EXPECT_TRUE(saveToFile(path("empty").c_str(), nullptr, 0));
   EXPECT_TRUE(pathExists(path("empty")));
   EXPECT_EQ(readBytes(path("empty")), "");
-  EXPECT_FALSE(pathExists(path(std::string(kWideName) + ".partial")));
+  EXPECT_EQ(names(), (std::set<std::string>{kWideName, "empty"}));
+}
+
+TEST_F(PortableFiles, ASavePassesOverFilesLeftUnderTheNamesItWouldTake) {
+  // As a process that died part way through a save leaves its file, and a later one can get its id.
+#ifdef _WIN32
+  const std::string process = std::to_string(_getpid());
+#else
+  const std::string process = std::to_string(getpid());
+#endif
+  const std::vector<std::string> left{"kept." + process + "-1.partial", "kept." + process + "-2.partial"};
+  for (const std::string& name : left) writeBytes(path(name), "left behind");
+  EXPECT_TRUE(saveToFile(path("kept").c_str(), "new", 3));
+  EXPECT_EQ(readBytes(path("kept")), "new");
+  for (const std::string& name : left) EXPECT_EQ(readBytes(path(name)), "left behind") << name;
+  EXPECT_EQ(names(), (std::set<std::string>{"kept", left[0], left[1]}));
 }
 
 TEST_F(PortableFiles, ASaveThatCannotBeMadeLeavesNothing) {
-  ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(path("folder"))));
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(fs::create_directory(fs::u8path(path("folder"))));
+  ASSERT_TRUE(fs::create_directory(fs::u8path(path("working"))));
   const struct {
     std::string target;
     const void* data;
     size_t bytes;
-    std::string partial;  // where the new file would have gone
   } rows[] = {
-      {path("missing/one"), "x", 1, path("missing/one.partial")},
+      {path("missing/one"), "x", 1},
       // A folder cannot be replaced by a file.
-      {path("folder"), "x", 1, path("folder.partial")},
-      {path("no data"), nullptr, 1, path("no data.partial")},
-      {"", "x", 1, ".partial"},
+      {path("folder"), "x", 1},
+      {path("no data"), nullptr, 1},
   };
   for (const auto& r : rows) {
     EXPECT_FALSE(saveToFile(r.target.c_str(), r.data, r.bytes)) << r.target;
-    EXPECT_FALSE(pathExists(r.partial)) << r.target;
+    EXPECT_EQ(names(), (std::set<std::string>{"folder", "working"})) << r.target;
   }
+  EXPECT_TRUE(fs::is_directory(fs::u8path(path("folder"))));
+  EXPECT_TRUE(names("folder").empty());
+  // An empty path names no file: nothing is made in the working folder either.
+  const fs::path working = fs::current_path();
+  fs::current_path(fs::u8path(path("working")));
+  EXPECT_FALSE(saveToFile("", "x", 1));
+  fs::current_path(working);
+  EXPECT_TRUE(names("working").empty());
   EXPECT_FALSE(saveToFile(nullptr, "x", 1));
-  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(path("folder"))));
-  EXPECT_FALSE(pathExists(path("no data")));
 }
 
 #ifndef _WIN32
@@ -196,7 +229,77 @@ TEST_F(PortableFiles, AWriteCutShortLeavesTheOldFileWhole) {
                                    4096);
   EXPECT_EQ(r.exitStatus, 0) << "the save answers false";
   EXPECT_EQ(readBytes(path("kept")), "the old content");
-  EXPECT_FALSE(pathExists(path("kept.partial")));
+  EXPECT_EQ(names(), std::set<std::string>{"kept"});
+}
+
+// One process's saves of a file, `rounds` of them, each of which should answer `saves`. The file-size limit makes
+// its writes fail part way, as on a full disk.
+struct Saver {
+  std::string bytes;
+  bool saves;
+  rlim_t fileSizeLimit;
+  int rounds;
+};
+
+// Every saver in a process of its own, all saving the file at once: each starts only once all are ready. One whose
+// saves succeed reads the file back after each, where it must find one of `whole` and nothing else. The result
+// counts the processes that met a save answering otherwise or a file that is none of them.
+int saveAtOnce(const std::string& target, const std::vector<Saver>& savers, const std::set<std::string>& whole) {
+  int ready[2], go[2];
+  if (pipe(ready) != 0) return -1;
+  if (pipe(go) != 0) return -1;
+  std::vector<StartedChild> children;
+  for (const Saver& s : savers) {
+    children.push_back(startChild(
+        [&] {
+          close(ready[0]);
+          close(go[1]);
+          char c = 0;
+          const bool started = write(ready[1], &c, 1) == 1 && close(ready[1]) == 0 && read(go[0], &c, 1) == 1;
+          if (!started) return 2;
+          bool right = true;
+          for (int n = 0; n < s.rounds; ++n) {
+            right = saveToFile(target.c_str(), s.bytes.data(), s.bytes.size()) == s.saves && right;
+            if (s.saves) right = whole.count(readBytes(target)) == 1 && right;
+          }
+          return right ? 0 : 1;
+        },
+        s.fileSizeLimit));
+  }
+  close(ready[1]);
+  close(go[0]);
+  // Every child has said it is ready (or ended) before any is let go.
+  char c;
+  for (size_t n = 0; n < savers.size() && read(ready[0], &c, 1) == 1;) ++n;
+  const std::string letGo(savers.size(), 'g');
+  const bool released = write(go[1], letGo.data(), letGo.size()) == static_cast<ssize_t>(letGo.size());
+  close(ready[0]);
+  close(go[1]);
+  int wrong = released ? 0 : 1;
+  for (const StartedChild& child : children) wrong += finishChild(child).exitStatus != 0;
+  return wrong;
+}
+
+TEST_F(PortableFiles, ASaveFailingPartWayNeverSpoilsAnotherOfTheSameFile) {
+  writeBytes(path("shared"), "the old content");
+  const std::string good(256 * 1024, 'g');
+  // The failing one writes more than its file-size limit lets it, and fails well before the other is done: it
+  // tries more often, so that its tries last as long as the other's.
+  const std::vector<Saver> savers{{good, true, 0, 40}, {std::string(64 * 1024, 'f'), false, 4096, 2000}};
+  EXPECT_EQ(saveAtOnce(path("shared"), savers, {"the old content", good}), 0);
+  EXPECT_EQ(readBytes(path("shared")), good);
+  EXPECT_EQ(names(), std::set<std::string>{"shared"});
+}
+
+TEST_F(PortableFiles, TwoSavesOfOneFileAtOnceLeaveOneOfThemWhole) {
+  writeBytes(path("shared"), "the old content");
+  // Different lengths too, so that one cut to the other's length is seen.
+  const std::string a(256 * 1024, 'a'), b(260 * 1024, 'b');
+  const std::vector<Saver> savers{{a, true, 0, 40}, {b, true, 0, 40}};
+  EXPECT_EQ(saveAtOnce(path("shared"), savers, {"the old content", a, b}), 0);
+  const std::string last = readBytes(path("shared"));
+  EXPECT_TRUE(last == a || last == b) << last.size() << " bytes";
+  EXPECT_EQ(names(), std::set<std::string>{"shared"});
 }
 
 TEST_F(PortableFiles, AStreamWithoutALengthLoadsNothing) {

@@ -96,8 +96,7 @@ TEST_F(ResourceFolder, AWriteCutShortLeavesNoFileAndARetrySavesItWhole) {
   const ChildResult r = runInChild([&] { return save("presets", "one.bin", bytes); }, 4096);
   EXPECT_EQ(r.exitStatus, 0) << "a failed write goes unreported";
   EXPECT_TRUE(exists("NORVANE/presets"));
-  EXPECT_FALSE(exists("NORVANE/presets/one.bin"));
-  EXPECT_FALSE(exists("NORVANE/presets/one.bin.partial"));
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::u8path(at("NORVANE/presets")))) << "nothing is left behind";
   EXPECT_EQ(save("presets", "one.bin", bytes), 0);
   EXPECT_EQ(contents("NORVANE/presets/one.bin").size(), bytes.size()) << "the retry saves it whole";
 }

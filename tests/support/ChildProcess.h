@@ -43,17 +43,24 @@ inline std::string readAll(int fd) {
 
 }  // namespace child_process_detail
 
-// Runs body() in a forked child whose standard output and error are captured; its exit status is body's result.
+// A child started by startChild, to be waited for with finishChild.
+struct StartedChild {
+  pid_t pid = -1;
+  int out = -1, err = -1;  // where its standard output and error go
+};
+
+// Starts body() in a forked child whose standard output and error are captured; its exit status is body's result.
 // With a file-size limit, writing past it fails with EFBIG (the signal that would end the child is ignored).
-inline ChildResult runInChild(const std::function<int()>& body, rlim_t fileSizeLimit = 0) {
+inline StartedChild startChild(const std::function<int()>& body, rlim_t fileSizeLimit = 0) {
   using namespace child_process_detail;
-  ChildResult r;
-  const int out = captureFile(), err = captureFile();
+  StartedChild c;
+  c.out = captureFile();
+  c.err = captureFile();
   std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
+  c.pid = fork();
+  if (c.pid == 0) {
+    dup2(c.out, STDOUT_FILENO);
+    dup2(c.err, STDERR_FILENO);
     if (fileSizeLimit) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{fileSizeLimit, fileSizeLimit};
@@ -63,16 +70,28 @@ inline ChildResult runInChild(const std::function<int()>& body, rlim_t fileSizeL
     std::fflush(nullptr);
     _exit(status);
   }
+  return c;
+}
+
+// Waits for the child to end and collects what it left.
+inline ChildResult finishChild(const StartedChild& c) {
+  using namespace child_process_detail;
+  ChildResult r;
   int status = 0;
   rusage usage{};
-  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+  if (c.pid > 0 && wait4(c.pid, &status, 0, &usage) == c.pid) {
     if (WIFEXITED(status)) r.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
     r.peakKiB = usage.ru_maxrss;
   }
-  r.out = readAll(out);
-  r.err = readAll(err);
+  r.out = readAll(c.out);
+  r.err = readAll(c.err);
   return r;
+}
+
+// Runs body() in a child as startChild does, and waits for it.
+inline ChildResult runInChild(const std::function<int()>& body, rlim_t fileSizeLimit = 0) {
+  return finishChild(startChild(body, fileSizeLimit));
 }
 
 // Runs a program with these arguments (the first is the program's path) the same way, with `environment`
