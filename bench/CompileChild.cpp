@@ -1,0 +1,268 @@
+#include "CompileChild.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "BaselineStages.h"
+#include "EngineCall.h"
+#include "GLHeaders.h"
+#include "SweepKernels.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitized build's child must still die of the driver's stack overflow by its signal, as a release build's does,
+// rather than have the sanitizer report it and exit with a status of its own. Options set in ASAN_OPTIONS still win.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() { return "handle_segv=0"; }
+#endif
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTargetSize = 16;
+
+void report(const std::string& line) {
+  const std::string text = kReportPrefix + line + "\n";
+  // One write per line: a write that small to a pipe never interleaves with what the driver prints.
+  if (write(STDOUT_FILENO, text.data(), text.size()) < 0) _exit(3);
+}
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long statusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, field.size() + 1, field + ":") == 0) return std::atol(line.c_str() + field.size() + 1);
+  return 0;
+}
+
+// Drivers may put warnings first; the first line that names an error is the useful one. Mesa's linker runs its
+// errors together on one line, so that line ends where the next error begins.
+std::string firstErrorLine(const std::string& log) {
+  const auto at = log.find("error");
+  const auto start = at == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+  const auto next = at == std::string::npos ? std::string::npos : log.find("error:", at + 6);
+  const auto end = std::min(log.find('\n', start), next);
+  return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// A desktop OpenGL compatibility context on Mesa's surfaceless platform, current on the calling thread: the kind
+// of context the plug-in renders with, without a window system.
+bool makeContext() {
+  EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
+  const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint found = 0;
+  if (!eglChooseConfig(display, wanted, &config, 1, &found) || found < 1) return false;
+  const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+  if (!eglBindAPI(EGL_OPENGL_API)) return false;
+  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+  return context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+}
+
+// A small target to draw into and a small texture bound for the kernel's input, sampled as the plug-in samples its
+// inputs (linear, transparent black past the edges: llvmpipe's code for a texture read depends on it, and this is
+// its costliest); the viewport and matrices put a quad of the target's size over all of it, as the plug-in draws a
+// pass.
+void makeTarget() {
+  GLuint textures[2], frameBuffer = 0;
+  glGenTextures(2, textures);
+  for (GLuint t : textures) {
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTargetSize, kTargetSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  glGenFramebuffersEXT(1, &frameBuffer);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
+  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, textures[0], 0);
+  glBindTexture(GL_TEXTURE_2D, textures[1]);
+  glViewport(0, 0, kTargetSize, kTargetSize);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, kTargetSize, 0, kTargetSize);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+// Compiles both stages; the error names the stage that failed.
+bool compileStages(const Shaders& s, GLuint& vertex, GLuint& fragment, std::string& error) {
+  auto compile = [&](GLenum kind, const std::string& text) {
+    const GLuint shader = glCreateShader(kind);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+  };
+  vertex = compile(GL_VERTEX_SHADER, s.vertex);
+  fragment = compile(GL_FRAGMENT_SHADER, s.fragment);
+  for (GLuint shader : {vertex, fragment}) {
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) continue;
+    char log[4096] = {0};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = (shader == vertex ? "vertex: " : "fragment: ") + firstErrorLine(log);
+    return false;
+  }
+  return true;
+}
+
+bool linkStages(GLuint program, GLuint vertex, GLuint fragment, std::string& error) {
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok) return true;
+  char log[4096] = {0};
+  glGetProgramInfoLog(program, sizeof log, nullptr, log);
+  error = "link: " + firstErrorLine(log);
+  return false;
+}
+
+// One quad with the program, finished: llvmpipe turns a shader into machine code only when a draw first needs it.
+bool draw(GLuint program, std::string& error) {
+  glUseProgram(program);
+  const float size = kTargetSize;
+  glUniform2f(glGetUniformLocation(program, "tsyk_compSize"), size, size);
+  for (const char* name : {"tsyk_downsamplingRate", "tsyk_outputPixelSize", "tsyk_texturePixelSize"})
+    glUniform2f(glGetUniformLocation(program, name), 1, 1);
+  glBegin(GL_QUADS);
+  glVertex2f(0, 0);
+  glVertex2f(0, size);
+  glVertex2f(size, size);
+  glVertex2f(size, 0);
+  glEnd();
+  glFinish();
+  const GLenum e = glGetError();
+  if (e == GL_NO_ERROR) return true;
+  char text[32];
+  std::snprintf(text, sizeof text, "draw: GL error 0x%04x", e);
+  error = text;
+  return false;
+}
+
+struct Job {
+  Shaders shaders;
+};
+
+// Runs on the thread of the requested stack: everything the driver does with the kernel happens here.
+void* measure(void* arg) {
+  const Shaders& kernel = static_cast<Job*>(arg)->shaders;
+  report("phase context");
+  if (!makeContext()) {
+    report("error no EGL context");
+    _exit(2);
+  }
+  makeTarget();
+
+  // A trivial pair through the same steps first, so that the driver's one-time set-up (its compiler, LLVM, the
+  // draw path) is not charged to the kernel.
+  report("phase warm-up");
+  const Shaders trivial{"void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n",
+                        "void main() { gl_FragColor = vec4(1.0); }\n"};
+  GLuint vertex = 0, fragment = 0;
+  std::string error;
+  GLuint program = glCreateProgram();
+  if (!compileStages(trivial, vertex, fragment, error) || !linkStages(program, vertex, fragment, error) ||
+      !draw(program, error)) {
+    report("error warm-up: " + error);
+    _exit(2);
+  }
+
+  // Writing 5 to clear_refs sets the peak resident size back to the current one.
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  const long before = statusKiB("VmRSS");
+  report("start " + std::to_string(before));
+  program = glCreateProgram();
+  const Clock::time_point compileStart = Clock::now();
+  const bool compiled = compileStages(kernel, vertex, fragment, error);
+  const double compileSeconds = since(compileStart);
+  double linkSeconds = 0, drawSeconds = 0;
+  std::string outcome = compiled ? "ok" : "compile-error";
+  if (compiled) {
+    report("phase link");
+    const Clock::time_point linkStart = Clock::now();
+    const bool linked = linkStages(program, vertex, fragment, error);
+    linkSeconds = since(linkStart);
+    if (!linked) outcome = "link-error";
+  }
+  if (outcome == "ok") {
+    report("phase draw");
+    const Clock::time_point drawStart = Clock::now();
+    if (!draw(program, error)) outcome = "draw-error";
+    drawSeconds = since(drawStart);
+  }
+  const double megabytes = (statusKiB("VmHWM") - before) / 1024.0;
+  if (!error.empty()) report("error " + error);
+  char line[160];
+  std::snprintf(line, sizeof line, "done %s %.6f %.6f %.6f %.3f", outcome.c_str(), compileSeconds, linkSeconds,
+                drawSeconds, megabytes);
+  report(line);
+  return nullptr;
+}
+
+}  // namespace
+
+std::string stackName(size_t bytes) {
+  return bytes >= (1 << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
+}
+
+int compileChildMain(const std::string& dimension, long n, size_t stackBytes) {
+  // Before the driver is loaded: a shader compiled once would otherwise come from the cache and hide the cost.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  // A child that dies of what it measures should not leave a core behind each time.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+
+  const SweepDimension* d = findDimension(dimension);
+  if (!d) {
+    report("error no dimension " + dimension);
+    return 2;
+  }
+  report("phase translate");
+  Job job;
+  {
+    tsyhost::SimHost host;
+    EngineCall engine(host);
+    std::vector<Shaders> shaders = translateText(d->text(n), d->graph);
+    if (shaders.empty()) {
+      report("error the engine translated nothing");
+      return 2;
+    }
+    job.shaders = shaders.front();
+  }
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  if (pthread_attr_setstacksize(&attributes, stackBytes) != 0) {
+    report("error stack size refused");
+    return 2;
+  }
+  pthread_t thread;
+  if (pthread_create(&thread, &attributes, measure, &job) != 0) {
+    report("error no thread");
+    return 2;
+  }
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  // Tearing the driver down measures nothing and could fail in ways of its own.
+  _exit(0);
+}
+
+}  // namespace bench

@@ -1,0 +1,284 @@
+#include "SweepKernels.h"
+
+#include <functional>
+
+namespace bench {
+
+namespace {
+
+using Piece = std::function<std::string(long)>;
+
+std::string num(long k) { return std::to_string(k); }
+
+// piece(0) + piece(1) + ... + piece(n - 1).
+std::string joined(long n, const Piece& piece) {
+  std::string text;
+  for (long k = 0; k < n; ++k) text += piece(k);
+  return text;
+}
+
+// `word` n times.
+std::string times(long n, const std::string& word) {
+  std::string text;
+  text.reserve(static_cast<size_t>(n) * word.size());
+  for (long k = 0; k < n; ++k) text += word;
+  return text;
+}
+
+// k / 1000 written out exactly: distinct constants, so that no two comparisons fold into one.
+std::string thousandths(long k) {
+  std::string fraction = num(k % 1000);
+  return num(k / 1000) + "." + std::string(3 - fraction.size(), '0') + fraction;
+}
+
+// The one kernel every dimension fills in: `a` is a value the compiler cannot know, `r` what reaches the output,
+// so nothing that feeds `r` can be folded away before the compiler has paid for it. Kernel-level declarations go
+// in `globals` and `functions`, statements of evaluatePixel in `body`; each piece ends its own lines.
+std::string kernel(const std::string& globals, const std::string& functions, const std::string& body) {
+  return "<languageVersion : 1.0;>\n"
+         "kernel Sweep\n"
+         "<   namespace : \"tessaly.sweep\";\n"
+         "    vendor : \"Tessaly\";\n"
+         "    version : 1;\n"
+         ">\n"
+         "{\n"
+         "input image4 src;\n"
+         "output pixel4 dst;\n" +
+         globals + functions +
+         "void evaluatePixel()\n"
+         "{\n"
+         "float a = sampleNearest(src, outCoord()).r;\n"
+         "float r = 0.0;\n" +
+         body + "dst = pixel4(r, r, r, 1.0);\n}\n}\n";
+}
+
+std::string bodyOnly(const std::string& body) { return kernel("", "", body); }
+
+// A graph of one node running a small kernel whose `amount` the node's evaluateParameters sets from n float graph
+// parameters p0 ... p(n-1), with `statements` as that function's body.
+std::string amountGraph(long n, const std::string& statements) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<graph name=\"Sweep\" languageVersion=\"1.0\" xmlns=\"http://ns.adobe.com/PixelBenderGraph/1.0\">\n"
+         "<metadata name=\"namespace\" value=\"tessaly.sweep\"/>\n"
+         "<metadata name=\"vendor\" value=\"Tessaly\"/>\n"
+         "<metadata name=\"version\" type=\"int\" value=\"1\"/>\n" +
+         joined(n,
+                [](long k) {
+                  return "<parameter type=\"float\" name=\"p" + num(k) +
+                         "\"><metadata name=\"defaultValue\" type=\"float\" value=\"0.5\"/></parameter>\n";
+                }) +
+         "<inputImage type=\"image4\" name=\"source\"/>\n"
+         "<outputImage type=\"image4\" name=\"result\"/>\n"
+         "<kernel><![CDATA[\n"
+         "<languageVersion : 1.0;>\n"
+         "kernel Amount\n"
+         "<   namespace : \"tessaly.sweep\"; vendor : \"Tessaly\"; version : 1; >\n"
+         "{\n"
+         "input image4 src;\n"
+         "output pixel4 dst;\n"
+         "parameter float amount;\n"
+         "void evaluatePixel()\n"
+         "{\n"
+         "dst = sampleNearest(src, outCoord()) * amount;\n"
+         "}\n"
+         "}\n"
+         "]]></kernel>\n"
+         "<node id=\"k\" name=\"Amount\" namespace=\"tessaly.sweep\" vendor=\"Tessaly\" version=\"1\">\n"
+         "<evaluateParameters><![CDATA[\n"
+         "void evaluateParameters()\n"
+         "{\n" +
+         statements +
+         "}\n"
+         "]]></evaluateParameters>\n"
+         "</node>\n"
+         "<connect fromImage=\"source\" toNode=\"k\" toInput=\"src\"/>\n"
+         "<connect fromNode=\"k\" fromOutput=\"dst\" toImage=\"result\"/>\n"
+         "</graph>\n";
+}
+
+const std::vector<SweepDimension> kDimensions = {
+    {"sum", false, [](long n) { return bodyOnly("r = a" + times(n, " + a") + ";\n"); }},
+    {"and", false,
+     [](long n) { return bodyOnly("bool c = a > 0.1" + times(n, " && a > 0.1") + ";\nr = c ? 1.0 : 0.0;\n"); }},
+    {"helper-sum", false,
+     [](long n) { return kernel("", "float f(float x) { return x" + times(n, " + x") + "; }\n", "r = f(a);\n"); }},
+    {"nested-calls", false,
+     [](long n) {
+       return kernel("", "float f(float x) { return x * 0.5; }\n",
+                     "r = " + times(n, "f(") + "a" + times(n, ")") + ";\n");
+     }},
+    {"constructor-nesting", false,
+     [](long n) { return bodyOnly("r = " + times(n, "float(") + "a" + times(n, ")") + ";\n"); }},
+    {"unary", false, [](long n) { return bodyOnly("r = " + times(n, "- ") + "a;\n"); }},
+    {"not", false, [](long n) { return bodyOnly("bool c = " + times(n, "! ") + "(a > 0.5);\nr = c ? 1.0 : 0.0;\n"); }},
+    {"swizzle", false,
+     [](long n) { return bodyOnly("float4 v = float4(a);\nr = v" + times(n - 1, ".xyzw") + ".x;\n"); }},
+    {"index", false,
+     [](long n) {
+       return bodyOnly("float b[2];\nb[0] = a;\nb[1] = a;\nr = " + times(n - 1, "b[int(") + "b[0]" +
+                       times(n - 1, ")]") + ";\n");
+     }},
+    {"parens", false, [](long n) { return bodyOnly("r = " + times(n, "(") + "a" + times(n, ")") + ";\n"); }},
+    {"ternary", false,
+     [](long n) {
+       return bodyOnly(
+           "r = " + joined(n, [](long k) { return "a > " + thousandths(k + 1) + " ? " + num(k + 1) + ".0 : "; }) +
+           "0.0;\n");
+     }},
+    {"assign", false, [](long n) { return bodyOnly(times(n, "r = ") + "a;\n"); }},
+    {"blocks", false, [](long n) { return bodyOnly(times(n, "{\n") + "r += a;\n" + times(n, "}\n")); }},
+    {"ifs", false, [](long n) { return bodyOnly(times(n, "if (a > 0.0)\n") + "r += a;\n"); }},
+    {"else-if", false,
+     [](long n) {
+       return bodyOnly(joined(n, [](long k) {
+         return std::string(k ? "else " : "") + "if (a < " + thousandths(k + 1) + ") r = " + num(k + 1) + ".0;\n";
+       }));
+     }},
+    {"loops", false,
+     [](long n) {
+       return bodyOnly(joined(n,
+                              [](long k) {
+                                const std::string i = "i" + num(k);
+                                return "for (int " + i + " = 0; " + i + " < 2; " + i + "++)\n";
+                              }) +
+                       "r += a;\n");
+     }},
+    {"if-sequence", false, [](long n) { return bodyOnly(times(n, "if (a > 0.5) r += 1.0;\n")); }},
+    {"statements", false, [](long n) { return bodyOnly(times(n, "r = r * 0.5 + a;\n")); }},
+    {"locals", false,
+     [](long n) {
+       return bodyOnly(
+           "float v0 = a;\n" +
+           joined(n - 1, [](long k) { return "float v" + num(k + 1) + " = v" + num(k) + " * 0.5 + a;\n"; }) + "r = v" +
+           num(n - 1) + ";\n");
+     }},
+    {"independent-locals", false,
+     [](long n) {
+       return bodyOnly(joined(n, [](long k) { return "float v" + num(k) + " = a * " + num(k) + ".5;\n"; }) +
+                       joined(n, [](long k) { return "r += v" + num(k) + ";\n"; }));
+     }},
+    {"globals", false,
+     [](long n) {
+       return kernel(joined(n, [](long k) { return "float g" + num(k) + ";\n"; }), "",
+                     "g0 = a;\n" +
+                         joined(n - 1, [](long k) { return "g" + num(k + 1) + " = g" + num(k) + " * 0.5 + a;\n"; }) +
+                         "r = g" + num(n - 1) + ";\n");
+     }},
+    {"uniforms", false,
+     [](long n) {
+       return kernel(joined(n, [](long k) { return "uniform float u" + num(k) + ";\n"; }), "",
+                     joined(n, [](long k) { return "r += u" + num(k) + ";\n"; }));
+     }},
+    {"texture-samples", false,
+     [](long n) {
+       return bodyOnly(
+           joined(n, [](long k) { return "r += sampleLinear(src, outCoord() + float2(" + num(k) + ".5, 0.0)).r;\n"; }));
+     }},
+    {"local-array", false,
+     [](long n) { return bodyOnly("float b[" + num(n) + "];\nb[int(a)] = a;\nr = b[int(a * 2.0)];\n"); }},
+    {"global-array", false,
+     [](long n) { return kernel("float g[" + num(n) + "];\n", "", "g[int(a)] = a;\nr = g[int(a * 2.0)];\n"); }},
+    {"uniform-array", false,
+     [](long n) { return kernel("uniform float u[" + num(n) + "];\n", "", "r = u[int(a * 2.0)];\n"); }},
+    {"dependent-array", false,
+     [](long n) {
+       return kernel("dependent float d[" + num(n) + "];\n", "void evaluateDependents()\n{\nd[0] = 1.0;\n}\n",
+                     "r = d[int(a)];\n");
+     }},
+    {"many-arrays", false,
+     [](long n) {
+       return bodyOnly(joined(n, [](long k) {
+         const std::string b = "b" + num(k);
+         return "float " + b + "[1024];\n" + b + "[int(a)] = a;\nr += " + b + "[int(a * 2.0)];\n";
+       }));
+     }},
+    {"functions", false,
+     [](long n) {
+       // Each call adds `a`, so that r never starts as a constant the whole chain folds into after inlining.
+       return kernel(
+           "",
+           joined(n, [](long k) { return "float f" + num(k) + "(float x) { return x * " + num(k + 1) + ".0; }\n"; }),
+           joined(n, [](long k) { return "r = f" + num(k) + "(r + a);\n"; }));
+     }},
+    {"call-chain", false,
+     [](long n) {
+       return kernel("",
+                     "float f0(float x) { return x * 0.5; }\n" +
+                         joined(n - 1,
+                                [](long k) {
+                                  return "float f" + num(k + 1) + "(float x) { return f" + num(k) + "(x) * 0.5; }\n";
+                                }),
+                     "r = f" + num(n - 1) + "(a);\n");
+     }},
+    {"call-fanout", false,
+     [](long n) {
+       return kernel("",
+                     "float f0(float x) { return x * 0.5; }\n" + joined(n,
+                                                                        [](long k) {
+                                                                          const std::string callee = "f" + num(k);
+                                                                          return "float f" + num(k + 1) +
+                                                                                 "(float x) { return " + callee +
+                                                                                 "(x) + " + callee + "(x * 0.5); }\n";
+                                                                        }),
+                     "r = f" + num(n) + "(a);\n");
+     }},
+    {"params", false,
+     [](long n) {
+       std::string params = "float p0", sum = "float s = p0;\n", args = "a";
+       for (long k = 1; k < n; ++k) {
+         params += ", float p" + num(k);
+         sum += "s += p" + num(k) + ";\n";
+         args += ", a * " + num(k) + ".0";
+       }
+       return kernel("", "float f(" + params + ")\n{\n" + sum + "return s;\n}\n", "r = f(" + args + ");\n");
+     }},
+    {"dependents", false,
+     [](long n) {
+       return kernel(joined(n, [](long k) { return "dependent float d" + num(k) + ";\n"; }),
+                     "void evaluateDependents()\n{\n" +
+                         joined(n, [](long k) { return "d" + num(k) + " = " + num(k) + ".5;\n"; }) + "}\n",
+                     joined(n, [](long k) { return "r += d" + num(k) + " * a;\n"; }));
+     }},
+    {"macro-fanout", false,
+     [](long n) {
+       return kernel("",
+                     "#define M0 a\n" + joined(n - 1,
+                                               [](long k) {
+                                                 const std::string m = "M" + num(k);
+                                                 return "#define M" + num(k + 1) + " (" + m + " + " + m + ")\n";
+                                               }),
+                     "r = M" + num(n - 1) + ";\n");
+     }},
+    {"macro-nesting", false,
+     [](long n) { return kernel("", "#define F(x) (x)\n", "r = " + times(n, "F(") + "a" + times(n, ")") + ";\n"); }},
+    {"macro-args", false, [](long n) { return kernel("", "#define F(x) x\n", "r = F(a" + times(n, " + a") + ");\n"); }},
+    {"struct-nesting", false,
+     [](long n) {
+       const std::string path = times(n, ".x");
+       return kernel("struct S0 { float x; };\n" +
+                         joined(n - 1, [](long k) { return "struct S" + num(k + 1) + " { S" + num(k) + " x; };\n"; }),
+                     "", "S" + num(n - 1) + " s;\ns" + path + " = a;\nr = s" + path + ";\n");
+     }},
+    {"graph-parameters", true,
+     [](long n) {
+       return amountGraph(
+           n, "k::amount = " + joined(n, [](long k) { return std::string(k ? " + p" : "p") + num(k); }) + ";\n");
+     }},
+    {"graph-statements", true,
+     [](long n) {
+       return amountGraph(
+           n, "k::amount = 0.0;\n" + joined(n, [](long k) { return "k::amount = k::amount + p" + num(k) + ";\n"; }));
+     }},
+};
+
+}  // namespace
+
+const std::vector<SweepDimension>& sweepDimensions() { return kDimensions; }
+
+const SweepDimension* findDimension(const std::string& name) {
+  for (const SweepDimension& d : kDimensions)
+    if (name == d.name) return &d;
+  return nullptr;
+}
+
+}  // namespace bench

@@ -1,0 +1,40 @@
+// The search along one dimension of the compiler sweep: grow the quantity on the default stack until the driver
+// does something a checker must prevent (crashes, runs out of time or memory, refuses, or passes a threshold), then
+// bisect for where each of those begins.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "CompileChild.h"
+
+namespace bench {
+
+// The thresholds a kernel must stay under, the largest quantity tried, and the time one dimension may take.
+constexpr double kSlowSeconds = 1;
+constexpr double kBigMegabytes = 256;
+constexpr long kLargestN = 10000000;
+constexpr double kDimensionMinutes = 20;
+
+// What the search found for one dimension. Each figure is the smallest quantity found (to about 5% for time and
+// memory, exactly for crashes and refusals) or a text that says why there is none.
+struct DimensionFindings {
+  std::string name;
+  std::string grownTo;  // where growing stopped, and why
+  std::string slow;     // past kSlowSeconds
+  std::string big;      // past kBigMegabytes
+  std::string crash[std::size(kStackSizes)];
+  std::string refused;  // a clean compile or link error
+  std::string refusal;  // its text
+  std::string where;    // where the cost goes at the first point past a threshold
+  std::string notes;    // the bounds the search hit
+  double minutes = 0;
+};
+
+// One measurement of the dimension at quantity n on a stack of that size.
+using Measure = std::function<Measurement(long n, size_t stackBytes)>;
+
+DimensionFindings searchDimension(const std::string& name, const Measure& measure);
+
+}  // namespace bench
