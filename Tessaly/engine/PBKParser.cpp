@@ -28,9 +28,9 @@ class PBKParser::GlobalParser : public ShaderReader::Parser {
  private:
   // Appends the rebuilt head of a declaration, then what the nested parser rebuilds of the rest.
   void declare(ShaderReader* reader, const aeString& head, ShaderReader::Parser& nested) {
-    text += head;
+    add(reader, head);
     reader->parseLoop(nested);
-    text += nested.text;
+    add(nested);
   }
 };
 
@@ -103,6 +103,7 @@ void PBKParser::parse() {
   GlobalParser global;
   parseLoop(global);
   target.body = global.text;
+  target.bodyLines = global.lines;
 }
 
 bool PBKParser::GlobalParser::parse(ShaderReader* reader, int, WordType, State state, const aeString& word) {
@@ -113,7 +114,7 @@ bool PBKParser::GlobalParser::parse(ShaderReader* reader, int, WordType, State s
   if (word == "{" && reader->braceDepth == 1 && !inBody) {
     inBody = true;
   } else if (word == "union") {
-    text += "tsyk_union";
+    add(reader, "tsyk_union");
   } else if (word == "kernel") {
     target.setName(reader->getNextWord("").c_str());
   } else if (word == "<" && reader->braceDepth == 0) {
@@ -128,12 +129,10 @@ bool PBKParser::GlobalParser::parse(ShaderReader* reader, int, WordType, State s
   } else if (word == "output") {
     aeString t = reader->getNextWord(";");
     if (!t.empty()) {
-      text += "output ";
-      text += t;
+      add(reader, "output " + t);
       aeString n = reader->getNextWord(";");
       if (!n.empty()) {
-        text += " ";
-        text += n;
+        add(reader, " " + n);
         target.output.type = typeOf(t);
         target.output.setName(n.c_str());
       }
@@ -155,15 +154,16 @@ bool PBKParser::GlobalParser::parse(ShaderReader* reader, int, WordType, State s
     EvaluateDependentsParser function;
     declare(reader, word, function);
   } else if (inBody) {
-    text += word;
+    add(reader, word);
   } else if (state == Preprocessor) {
     // A preprocessor line before the kernel is kept whole; a line that runs to the end of the text keeps the rest.
     char const* rest = reader->text.c_str() + reader->position;
     const int n = reader->searchStateEnd(rest, Preprocessor);
-    text += "#";
-    text.append(rest, static_cast<size_t>(n < 0 ? lengthToEnd(rest) : n));
-    text += "\n";
+    aeString line("#");
+    line.append(rest, static_cast<size_t>(n < 0 ? lengthToEnd(rest) : n));
+    line += "\n";
     reader->seek(n);
+    add(reader, line);
   }
   return false;
 }
@@ -187,7 +187,7 @@ bool PBKParser::MetaDataParser::parse(ShaderReader* reader, int, WordType, State
 
 bool NameListParser::parse(ShaderReader* reader, int, ShaderReader::WordType wordType, ShaderReader::State,
                            const aeString& word) {
-  text += word;
+  add(reader, word);
   if (word == ";") return true;
   if (wordType == ShaderReader::Identifier) (targetOf(reader).*list).push_back(pbVariable(type, word.c_str()));
   return false;
@@ -195,11 +195,11 @@ bool NameListParser::parse(ShaderReader* reader, int, ShaderReader::WordType wor
 
 bool PBKParser::EvaluateDependentsParser::parse(ShaderReader* reader, int, WordType, State, const aeString& word) {
   if (word == "}" && reader->braceDepth == 1) {
-    text += "\n#endif\n}";
+    add(reader, "\n#endif\n}");
     return true;
   }
-  text += word;
-  if (word == "{" && reader->braceDepth == 2) text += "\n#ifdef tsyk_VERTEX_SHADER\n";
+  add(reader, word);
+  if (word == "{" && reader->braceDepth == 2) add(reader, "\n#ifdef tsyk_VERTEX_SHADER\n");
   return false;
 }
 
@@ -213,15 +213,14 @@ void PBKParser::ParameterParser::addNamed(pbKernelInfo& target) {
 bool PBKParser::ParameterParser::parse(ShaderReader* reader, int, WordType wordType, State, const aeString& word) {
   if (!parameter.name[0] && wordType == Identifier) {
     parameter.setName(word.c_str());
-    text += " ";
-    text += word;  // as written: the shader declares the whole name
+    add(reader, " " + word);  // as written: the shader declares the whole name
   } else if (word == ";") {
     addNamed(targetOf(reader));
-    text += ";";
+    add(reader, ";");
     return true;
   } else if (word == ",") {
     addNamed(targetOf(reader));
-    text += ",";
+    add(reader, ",");
     parameter = pbParameter();
     parameter.type = type;
   } else if (word == "<") {

@@ -1,5 +1,6 @@
 #include "ShaderReader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -21,9 +22,50 @@ bool wordEquals(char const* p, int n, char const* end) {
 
 }  // namespace
 
-bool ShaderReader::Parser::parse(ShaderReader*, int, WordType, State, const aeString& word) {
-  text += word;
+bool ShaderReader::Parser::parse(ShaderReader* reader, int, WordType, State, const aeString& word) {
+  add(reader, word);
   return false;
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+}  // namespace
+
+// A line of the text comes from the line of its first word that is not blank: a line of the source that the
+// rebuilding dropped (a blank one, a comment, metadata) does not shift the lines after it.
+void ShaderReader::Parser::add(const ShaderReader* reader, const aeString& piece) {
+  if (lines.empty()) lines.push_back(reader->wordLine);
+  for (char c : piece) {
+    if (c == '\n') {
+      lines.push_back(reader->line);
+      lineHasWords_ = false;
+    } else if (!lineHasWords_ && !isBlank(c)) {
+      lines.back() = reader->wordLine;
+      lineHasWords_ = true;
+    }
+  }
+  text += piece;
+}
+
+void ShaderReader::Parser::add(const Parser& nested) {
+  if (nested.text.empty()) return;
+  const size_t firstEnd = std::min(nested.text.find('\n'), nested.text.size());
+  const bool firstHasWords =
+      std::find_if(nested.text.begin(), nested.text.begin() + static_cast<std::ptrdiff_t>(firstEnd),
+                   [](char c) { return !isBlank(c); }) != nested.text.begin() + static_cast<std::ptrdiff_t>(firstEnd);
+  if (lines.empty() || (!lineHasWords_ && firstHasWords)) {
+    if (lines.empty()) lines.push_back(0);
+    lines.back() = nested.lines.empty() ? 1 : nested.lines[0];
+  }
+  if (nested.lines.size() > 1) {
+    lines.insert(lines.end(), nested.lines.begin() + 1, nested.lines.end());
+    lineHasWords_ = nested.lineHasWords_;
+  } else {
+    lineHasWords_ = lineHasWords_ || firstHasWords;
+  }
+  text += nested.text;
 }
 
 ShaderReader::ShaderReader(const aeString& source) : text(source) {}
@@ -181,6 +223,7 @@ bool ShaderReader::step() {
   const char prev = position > 0 ? text[position - 1] : '\0';
   const char next = text.c_str()[position + 1];
   const bool prevOpensComment = prev == '/' && position - 1 != commentClosedAt_;
+  if (c == '\n' || (c == '\r' && next != '\n')) ++line;
   if (isLineEnd(c) && state == LineComment) state = Code;
   switch (state) {
     case Preprocessor:
@@ -237,6 +280,7 @@ bool ShaderReader::seek(int n) {
 bool ShaderReader::wordAt(char const*& p, int& length, WordType* type) {
   if (position >= textLength() || state == End) return false;
   p = text.c_str() + position;
+  wordLine = line;
   if (isEndChar(*p)) {
     seek(1);
     return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "aeString.h"
+#include "aeVector.h"
 
 class ShaderReader {
  public:
@@ -32,6 +33,18 @@ class ShaderReader {
     // Returns true to end the loop that delivered the word.
     virtual bool parse(ShaderReader* reader, int length, WordType type, State state, const aeString& word);
     aeString text;
+    // The line of the source (1-based) that each line of `text` begins on, so that a message about the text can
+    // point into the source.
+    aeVector<int32_t> lines;
+
+   protected:
+    // Appends to `text`, each line begun in it noted with the source line of its first word.
+    void add(const ShaderReader* reader, const aeString& piece);
+    // Appends what a nested parser rebuilt, with its lines.
+    void add(const Parser& nested);
+
+   private:
+    bool lineHasWords_ = false;  // the last line of `text` holds more than blanks
   };
 
   explicit ShaderReader(const aeString& source);
@@ -66,6 +79,8 @@ class ShaderReader {
 
   int braceDepth = 0;
   int position = 0;
+  int32_t line = 1;      // the line (1-based) the position is on
+  int32_t wordLine = 1;  // the line the last word read began on
   aeString text;
   State state = Code;
 

@@ -148,10 +148,59 @@ struct BodyEdit {
   aeString text;
 };
 
-aeString edited(const aeString& body, aeVector<BodyEdit> edits) {
-  std::sort(edits.begin(), edits.end(), [](const BodyEdit& a, const BodyEdit& b) { return a.at > b.at; });
-  aeString out(body);
-  for (const BodyEdit& e : edits) out.replace(e.at, e.length, e.text);
+// A shader's text as it is put together, with where each of its lines comes from (see pbShaderLines).
+struct ShaderText {
+  aeString text;
+  pbShaderLines lines = pbShaderLines(1, 0);
+
+  // A piece of text. Its lines come from `source` (lines[k] the origin of the piece's k-th line, from `first`
+  // on), or from the translator when there is none; a piece that `advances` not puts every line it begins on the
+  // line it is inserted into. `sign` tells the kernel's lines from evaluateParameters'.
+  void add(const aeString& piece, const aeVector<int32_t>* source = nullptr, int sign = 1, size_t first = 0,
+           bool advances = true) {
+    size_t k = first;
+    auto origin = [&]() -> int32_t {
+      if (!source || source->empty()) return 0;
+      return sign * (*source)[std::min(k, source->size() - 1)];
+    };
+    if (text.empty() || text.back() == '\n') lines.back() = origin();
+    for (char c : piece) {
+      if (c != '\n') continue;
+      if (advances) ++k;
+      lines.push_back(origin());
+    }
+    text += piece;
+  }
+  void add(const ShaderText& other) {
+    if (text.empty() || text.back() == '\n') lines.back() = other.lines.front();
+    lines.insert(lines.end(), other.lines.begin() + 1, other.lines.end());
+    text += other.text;
+  }
+};
+
+size_t lineEnds(const aeString& text, size_t from, size_t to) {
+  return static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                        text.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
+}
+
+// The body with the edits made; a line that an edit inserts comes from the kernel line it is inserted into.
+ShaderText edited(const pbKernelInfo& kernel, aeVector<BodyEdit> edits) {
+  const aeString& body = kernel.body;
+  std::stable_sort(edits.begin(), edits.end(), [](const BodyEdit& a, const BodyEdit& b) { return a.at < b.at; });
+  ShaderText out;
+  size_t from = 0, line = 0;
+  auto copyTo = [&](size_t to) {
+    out.add(body.substr(from, to - from), &kernel.bodyLines, 1, line);
+    line += lineEnds(body, from, to);
+    from = to;
+  };
+  for (const BodyEdit& e : edits) {
+    copyTo(e.at);
+    out.add(e.text, &kernel.bodyLines, 1, line, false);
+    line += lineEnds(body, e.at, e.at + e.length);
+    from = e.at + e.length;
+  }
+  copyTo(body.size());
   return out;
 }
 
@@ -303,60 +352,74 @@ aeString outputExpression(const pbVariable& output, int channelOrder) {
 // A graph node (graph and node both given) adds the graph's parameters as uniforms and the function that computes
 // the kernel's parameters from them; a stand-alone kernel (both null) takes its parameters as uniforms.
 void pb2glsl(const pbKernelInfo& kernel, const pbGraphInfo* graph, const pbGraphInfo::pbgNodeInfo* node,
-             int channelOrder, aeString& vertex, aeString& fragment) {
-  vertex.clear();
-  fragment.clear();
+             int channelOrder, ShaderText& vertex, ShaderText& fragment) {
+  vertex = fragment = ShaderText();
 
-  aeString prefix(node ? "#define parameter\n" : "#define parameter uniform\n");
+  ShaderText prefix;
+  prefix.add(node ? "#define parameter\n" : "#define parameter uniform\n");
   // The sampler-size array needs at least one slot; past 8 inputs no count is written and the shaders do not
   // compile, which is how a kernel with too many inputs is refused.
   const size_t inputs = std::max<size_t>(kernel.inputs.size(), 1);
-  prefix += "#define tsyk__INPUT_MAX ";
-  if (inputs <= 8) prefix += static_cast<char>('0' + inputs);
-  prefix += "\n";
-  if (channelOrder >= 0 && channelOrder < 24) prefix += "#define tsyk_SWIZZLE_IN " + pbSwizzleIn(channelOrder) + "\n";
-  prefix += kDefinitions;
-  prefix += "\n";
-  prefix += kRuntimeLibrary;
+  aeString count = "#define tsyk__INPUT_MAX ";
+  if (inputs <= 8) count += static_cast<char>('0' + inputs);
+  prefix.add(count + "\n");
+  if (channelOrder >= 0 && channelOrder < 24) prefix.add("#define tsyk_SWIZZLE_IN " + pbSwizzleIn(channelOrder) + "\n");
+  prefix.add(kDefinitions);
+  prefix.add("\n");
+  prefix.add(kRuntimeLibrary);
 
   aeVector<BodyEdit> edits;
   const aeVector<Declaration> dependents = declarationsOf(kernel.body, "dependent");
   const bool perFragment = hasDependentArray(dependents);
   if (perFragment) dependentsPerFragment(kernel.body, dependents, edits);
-  prefix += narrowInputs(kernel.body, declarationsOf(kernel.body, "input"), edits);
-  prefix += "\n\n" + edited(kernel.body, edits) + "\n\n";
+  prefix.add(narrowInputs(kernel.body, declarationsOf(kernel.body, "input"), edits));
+  prefix.add("\n\n");
+  prefix.add(edited(kernel, edits));
+  prefix.add("\n\n");
 
   aeVector<const pbVariable*> twins;
   if (!perFragment)
     for (const pbVariable& d : kernel.dependents)
       if (isNeedReplace(d.type)) twins.push_back(&d);
   for (const pbVariable* d : twins)
-    prefix += aeString("varying ") + twinType(d->type) + " " + getReplacedName(d->declaredName()) + ";\n";
+    prefix.add(aeString("varying ") + twinType(d->type) + " " + getReplacedName(d->declaredName()) + ";\n");
 
   if (node) {
     for (const pbParameter& p : graph->parameters)
-      prefix += aeString("uniform ") + pbTypeWord(p.type) + " " + pbGraphUniformName(p.declaredName()) + ";\n";
-    prefix += node->rewrittenEvaluateParameters.empty() ? aeString("void evaluateParameters(){}\n")
-                                                        : node->rewrittenEvaluateParameters;
+      prefix.add(aeString("uniform ") + pbTypeWord(p.type) + " " + pbGraphUniformName(p.declaredName()) + ";\n");
+    if (node->rewrittenEvaluateParameters.empty())
+      prefix.add("void evaluateParameters(){}\n");
+    else
+      prefix.add(node->rewrittenEvaluateParameters, &node->rewrittenLines, -1);
   }
 
-  vertex = "\n#define tsyk_VERTEX_SHADER\n" + prefix + "\nvoid main(void)\n{\n";
+  vertex.add("\n#define tsyk_VERTEX_SHADER\n");
+  vertex.add(prefix);
+  aeString main = "\nvoid main(void)\n{\n";
   if (!kernel.dependents.empty() && !perFragment) {
-    if (node) vertex += "\tevaluateParameters();\n";
-    vertex += "\tevaluateDependents();\n";
+    if (node) main += "\tevaluateParameters();\n";
+    main += "\tevaluateDependents();\n";
     for (const pbVariable* d : twins)
-      vertex += "\t" + getReplacedName(d->declaredName()) + " = " + twinType(d->type) + "(" + d->declaredName() +
-                ");\n";
+      main += "\t" + getReplacedName(d->declaredName()) + " = " + twinType(d->type) + "(" + d->declaredName() + ");\n";
   }
-  vertex += "\ttsyk_vertexPosition = gl_Vertex;\n\tgl_Position = ftransform();\n}\n";
+  main += "\ttsyk_vertexPosition = gl_Vertex;\n\tgl_Position = ftransform();\n}\n";
+  vertex.add(main);
 
-  fragment = prefix + "\nvoid main(void)\n{\n";
-  if (node) fragment += "\tevaluateParameters();\n";
-  if (perFragment) fragment += "\tevaluateDependents();\n";
+  fragment.add(prefix);
+  main = "\nvoid main(void)\n{\n";
+  if (node) main += "\tevaluateParameters();\n";
+  if (perFragment) main += "\tevaluateDependents();\n";
   for (const pbVariable* d : twins)
-    fragment += "\t" + aeString(d->declaredName()) + " = " + pbTypeWord(d->type) + "(" +
-                getReplacedName(d->declaredName()) + ");\n";
-  fragment += "\tevaluatePixel();\n\tgl_FragColor = " + outputExpression(kernel.output, channelOrder) + ";\n}\n";
+    main += "\t" + aeString(d->declaredName()) + " = " + pbTypeWord(d->type) + "(" +
+            getReplacedName(d->declaredName()) + ");\n";
+  main += "\tevaluatePixel();\n\tgl_FragColor = " + outputExpression(kernel.output, channelOrder) + ";\n}\n";
+  fragment.add(main);
+}
+
+// Hands the texts, and the line origins where asked for, to the caller.
+void deliver(ShaderText& from, aeString& text, pbShaderLines* lines) {
+  text.swap(from.text);
+  if (lines) lines->swap(from.lines);
 }
 
 // Channel order k is the k-th permutation of r, g, b, a in lexicographic order.
@@ -387,18 +450,26 @@ aeString pbSwizzleIn(int channelOrder) {
 
 aeString pbGraphUniformName(char const* name) { return prefixedName("tsyg_", "_tsyg", name ? name : ""); }
 
-int pbk2glsl(pbKernelInfo const& kernel, aeString& vertex, aeString& fragment, int channelOrder) {
-  pb2glsl(kernel, nullptr, nullptr, channelOrder, vertex, fragment);
+int pbk2glsl(pbKernelInfo const& kernel, aeString& vertex, aeString& fragment, int channelOrder,
+             pbShaderLines* vertexLines, pbShaderLines* fragmentLines) {
+  ShaderText v, f;
+  pb2glsl(kernel, nullptr, nullptr, channelOrder, v, f);
+  deliver(v, vertex, vertexLines);
+  deliver(f, fragment, fragmentLines);
   return 0;
 }
 
-int pbgNode2glsl(pbGraphInfo const& graph, int nodeIndex, aeString& vertex, aeString& fragment, int channelOrder) {
+int pbgNode2glsl(pbGraphInfo const& graph, int nodeIndex, aeString& vertex, aeString& fragment, int channelOrder,
+                 pbShaderLines* vertexLines, pbShaderLines* fragmentLines) {
   if (nodeIndex < 0 || static_cast<size_t>(nodeIndex) >= graph.nodes.size()) return -1;
   const pbGraphInfo::pbgNodeInfo& node = graph.nodes[nodeIndex];
   // Nodes name their kernel by name alone; the first kernel of that name in the file wins.
   for (const pbKernelInfo& kernel : graph.kernels) {
     if (std::strcmp(kernel.name, node.kernelName) != 0) continue;
-    pb2glsl(kernel, &graph, &node, channelOrder, vertex, fragment);
+    ShaderText v, f;
+    pb2glsl(kernel, &graph, &node, channelOrder, v, f);
+    deliver(v, vertex, vertexLines);
+    deliver(f, fragment, fragmentLines);
     return 0;
   }
   return -1;

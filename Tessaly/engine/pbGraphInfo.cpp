@@ -26,28 +26,27 @@ class EvaluateParametersParaser : public ShaderReader::Parser {
     const bool selected = afterDot;
     afterDot = word == ".";
     if (word == "}" && reader->braceDepth == 0) {
-      text += "}";
+      add(reader, "}");
       return true;
     }
     if (!text.empty() && text.back() == '\n' && (word == "\t" || word == "\n")) return false;
     if (!selected && nodeID[0] && word == nodeID) {
       if (state == ShaderReader::Preprocessor)
-        text += " ";
+        add(reader, " ");
       else
-        text += reader->getNextWord(";");
+        add(reader, reader->getNextWord(";"));
       return false;
     }
     if (word == ":" && reader->text.c_str()[reader->position] == ':') {
       reader->seek(1);
-      text += " ";
+      add(reader, " ");
       return false;
     }
     if (!selected && isGraphParameter(word)) {
-      text += word[0] == '_' ? "_tsyg" : "tsyg_";
-      text += word;
+      add(reader, (word[0] == '_' ? "_tsyg" : "tsyg_") + word);
       return false;
     }
-    text += word;
+    add(reader, word);
     return false;
   }
 
@@ -75,6 +74,7 @@ void pbGraphInfo::pbgNodeInfo::parse(const pbGraphInfo& graph) {
   EvaluateParametersParaser rewriter(graph, nodeID);
   reader.parseLoop(rewriter);
   rewrittenEvaluateParameters = rewriter.text;
+  rewrittenLines = rewriter.lines;
 }
 
 int pbGraphInfo::parseAllKernel() {

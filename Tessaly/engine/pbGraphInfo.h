@@ -42,6 +42,8 @@ class pbGraphInfo : public pbMetadata {
     aeString evaluateParameters;
     char clientID[32];
     aeString rewrittenEvaluateParameters;
+    // The line of evaluateParameters (1-based) that each line of the rewritten text begins on.
+    aeVector<int32_t> rewrittenLines;
   };
 
   // Kinds of connection.

@@ -17,4 +17,6 @@ class pbKernelInfo : public pbMetadata {
   aeVector<pbVariable> dependents;
   aeVector<pbParameter> parameters;
   aeString body;
+  // The line of the kernel's text (1-based) that each line of body begins on.
+  aeVector<int32_t> bodyLines;
 };

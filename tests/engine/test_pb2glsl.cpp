@@ -7,8 +7,10 @@
 
 #include "GoldenFile.h"
 #include "HostFixture.h"
+#include "PBKParser.h"
 #include "pb2glsl.h"
 #include "pbGraphInfo.h"
+#include "pbGraphReader.h"
 #include "pbKernelInfo.h"
 
 namespace {
@@ -383,6 +385,107 @@ TEST_F(Translator, GraphUniformNamesNeverDoubleAnUnderscore) {
   EXPECT_EQ(str(pbGraphUniformName("_a")), "_tsyg_a");
   EXPECT_EQ(str(pbGraphUniformName("")), "tsyg_");
   EXPECT_EQ(str(pbGraphUniformName(nullptr)), "tsyg_");
+}
+
+// The line each line of a shader came from, found by the text it holds: every line of `shader` that holds `probe`
+// must name `origin`, and one at least must hold it.
+void expectOrigin(const aeString& shader, const pbShaderLines& lines, const std::string& probe, int32_t origin) {
+  const std::string text = str(shader);
+  ASSERT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1, lines.size());
+  size_t found = 0, line = 0;
+  for (size_t start = 0; start <= text.size(); ++line) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, end - start, probe) == 0 ||
+        text.substr(start, end - start).find(probe) != std::string::npos) {
+      ++found;
+      EXPECT_EQ(lines[line], origin) << probe << " on line " << line + 1;
+    }
+    start = end + 1;
+  }
+  EXPECT_GT(found, 0u) << probe;
+}
+
+TEST_F(Translator, EveryLineOfTheShadersKnowsWhereInTheKernelItCameFrom) {
+  // Metadata, comments over several lines and a preprocessor line before the kernel all leave the body with fewer
+  // lines than the kernel; evaluateDependents gains two.
+  const char* source =
+      "#define GAIN 2.0\n"                                    // 1
+      "<languageVersion : 1.0;>\n"                            // 2
+      "kernel Lines\n"                                        // 3
+      "<   namespace : \"t\";\n"                              // 4
+      "    vendor : \"t\";\n"                                 // 5
+      "    version : 1;\n"                                    // 6
+      ">\n"                                                   // 7
+      "{\n"                                                   // 8
+      "    input image1 mask;\n"                              // 9
+      "    output pixel4 dst;\n"                              // 10
+      "    parameter float amount\n"                          // 11
+      "    <\n"                                               // 12
+      "        minValue: 0.0;\n"                              // 13
+      "        maxValue: 1.0;\n"                              // 14
+      "    >;\n"                                              // 15
+      "    dependent float half;\n"                           // 16
+      "    /* a comment\n"                                    // 17
+      "       over two lines */\n"                            // 18
+      "    void evaluateDependents()\n"                       // 19
+      "    {\n"                                               // 20
+      "        half = amount * 0.5;\n"                        // 21
+      "    }\n"                                               // 22
+      "    void evaluatePixel()\n"                            // 23
+      "    {\n"                                               // 24
+      "        float m = sampleNearest(mask, outCoord());\n"  // 25
+      "        dst = pixel4(m * half * GAIN);\n"              // 26
+      "    }\n"                                               // 27
+      "}\n";
+  pbKernelInfo kernel;
+  PBKParser parser(aeString(source), kernel);
+  parser.parse();
+  aeString vertex, fragment;
+  pbShaderLines vertexLines, fragmentLines;
+  pbk2glsl(kernel, vertex, fragment, 18, &vertexLines, &fragmentLines);
+  for (const auto& stage : {std::make_pair(&vertex, &vertexLines), std::make_pair(&fragment, &fragmentLines)}) {
+    expectOrigin(*stage.first, *stage.second, "#define GAIN 2.0", 1);
+    expectOrigin(*stage.first, *stage.second, "input image1 mask;", 9);
+    // The width tag the translator puts behind a narrow input's declaration comes from the declaration's line.
+    expectOrigin(*stage.first, *stage.second, "#define mask tsyk_image1, mask", 9);
+    expectOrigin(*stage.first, *stage.second, "parameter float amount;", 11);
+    expectOrigin(*stage.first, *stage.second, "dependent varying float half;", 16);
+    expectOrigin(*stage.first, *stage.second, "half = amount * 0.5;", 21);
+    expectOrigin(*stage.first, *stage.second, "float m = sampleNearest", 25);
+    expectOrigin(*stage.first, *stage.second, "dst = pixel4(m * half * GAIN);", 26);
+    expectOrigin(*stage.first, *stage.second, "uniform vec2 tsyk_compSize;", 0);
+    expectOrigin(*stage.first, *stage.second, "void main(void)", 0);
+  }
+}
+
+TEST_F(Translator, ANodesLinesComeFromItsKernelOrItsEvaluateParameters) {
+  const std::string xml =
+      "<graph name=\"G\">\n"
+      "<parameter type=\"float\" name=\"gain\"/>\n"
+      "<kernel><![CDATA[<languageVersion : 1.0;>\n"  // kernel line 1
+      "kernel K <namespace:\"t\"; vendor:\"t\"; version:1;>\n"
+      "{\n"
+      "  output pixel4 dst;\n"                              // 4
+      "  parameter float amount;\n"                         // 5
+      "  void evaluatePixel() { dst = pixel4(amount); }\n"  // 6
+      "}\n]]></kernel>\n"
+      "<node id=\"n\" name=\"K\"><evaluateParameters><![CDATA[\n"  // evaluateParameters line 1 is empty
+      "void evaluateParameters()\n"                                // 2
+      "{\n"                                                        // 3
+      "\n"                                                         // 4, a blank line the rewriting drops
+      "    n::amount = gain * 2.0;\n"                              // 5
+      "}\n"
+      "]]></evaluateParameters></node>\n"
+      "</graph>\n";
+  pbGraphInfo graph;
+  ASSERT_EQ(GenerateGraphInfoFromMemory(xml.c_str(), graph), 0);
+  aeString vertex, fragment;
+  pbShaderLines vertexLines, fragmentLines;
+  ASSERT_EQ(pbgNode2glsl(graph, 0, vertex, fragment, 18, &vertexLines, &fragmentLines), 0);
+  expectOrigin(fragment, fragmentLines, "void evaluatePixel() { dst = pixel4(amount); }", 6);
+  expectOrigin(fragment, fragmentLines, "amount = tsyg_gain * 2.0;", -5);
+  expectOrigin(fragment, fragmentLines, "uniform float tsyg_gain;", 0);
 }
 
 }  // namespace
