@@ -1,0 +1,78 @@
+// The limits a shader's text must keep before it goes to the OpenGL driver.
+//
+// A driver's shader compiler trusts its input: it recurses once per level of an expression or of nested
+// statements, allocates an array at its declared size, inlines every call, and spends time and memory in the
+// square of a function's variables. Kernel text past what it can take ends the host's process inside the driver,
+// or takes it minutes and gigabytes. So every shader is measured first, in one pass over its text (macros
+// expanded as the driver's preprocessor expands them, within a budget), and a shader past a limit never reaches
+// the driver. Each limit was set from a measurement of Mesa on a thread with a 512 KiB stack (README), far above
+// what real kernels write.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum class ShaderLimit : uint8_t {
+  Tokens,            // the tokens the compiler reads, macros expanded
+  MacroExpansion,    // the tokens macros produce, each use of an argument expanded anew
+  MacroNesting,      // macro calls inside the arguments of macro calls
+  ExpressionDepth,   // levels of one expression: operators, calls, selections, indices
+  Parentheses,       // parentheses inside one another
+  StatementNesting,  // statements and blocks inside one another, those of inlined calls included
+  StructureNesting,  // structures inside one another, as definitions or as members' types
+  ArrayElements,     // the components of the arrays (and structures) of a function with its calls, and the globals
+  ArraySize,         // an array size that is no constant the check can work out
+  ArrayIndex,        // a constant index past the largest array (it sizes an array declared without a size)
+  Variables,         // variables declared in one scope (a block, a function with its parameters, the top level)
+  Uniforms,          // uniforms read
+  Functions,         // function definitions
+  CallDepth,         // functions calling one another
+  InlinedTokens,     // a function's tokens once every call it makes is inlined
+  Branches,          // a function's ifs and loops, with its calls inlined and its loops unrolled
+  Samples,           // a function's texture reads, with its calls inlined and its loops unrolled
+};
+
+struct ShaderLimitValues {
+  int64_t tokens;
+  int64_t macroExpansion;
+  int64_t macroNesting;
+  int64_t expressionDepth;
+  int64_t parentheses;
+  int64_t statementNesting;
+  int64_t structureNesting;
+  int64_t arrayElements;
+  int64_t variables;
+  int64_t uniforms;
+  int64_t functions;
+  int64_t callDepth;
+  int64_t inlinedTokens;
+  int64_t branches;
+  int64_t samples;
+
+  // The value that holds `limit`; null for one that has no value (ArraySize). ArrayIndex shares arrayElements.
+  int64_t* field(ShaderLimit limit);
+  int64_t of(ShaderLimit limit) const;
+};
+
+// The limits every shader of the plug-in is held to.
+extern const ShaderLimitValues kShaderLimits;
+
+// The first limit a shader passes: which, what was found (the count, depth or size), the line of the shader's text
+// (1-based) and the function it was found in (empty at the top level). An expression too deep through a value
+// made elsewhere (a variable's, or a call's) also tells where that value was made.
+struct ShaderLimitFinding {
+  ShaderLimit limit = ShaderLimit::Tokens;
+  int64_t found = 0;
+  int64_t allowed = 0;
+  uint32_t line = 0;
+  std::string function;
+  uint32_t valueLine = 0;  // 0 when the depth was made where it was found
+  std::string valueFunction;
+};
+
+// Measures a shader's text, up to its first NUL as the driver reads it. True when it keeps every limit; otherwise
+// false with the first limit passed. Linear in the text's length and bounded by the limits: it stops at the first
+// one passed, and never recurses deeper than the macro-nesting limit.
+bool checkShaderLimits(char const* text, ShaderLimitFinding& finding, const ShaderLimitValues& limits = kShaderLimits);
+
+// What was found and the limit, as a phrase for a message: "an expression 300 levels deep (the limit is 256)".
+std::string describeShaderLimit(const ShaderLimitFinding& finding);
