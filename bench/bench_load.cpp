@@ -1,8 +1,9 @@
-// Loading a file: the engine's part (parse and translate) against the driver's part (compile and link the
-// translated shaders), then through the plug-in in the simulated host a new instance on a file it has not loaded
-// (read, parse, translate, compile, link, slot assignment) and on a file it has cached. Mesa's shader cache is
-// off so that every compile is a real one. Last, refusing a graph file that nests too deep, and reading a graph of
-// many parameters, each at two lengths.
+// Loading a file: the engine's part (parse and translate), the check of the translated shaders against the limits
+// of the driver's compiler, and the driver's part (compile and link), then through the plug-in in the simulated
+// host a new instance on a file it has not loaded (read, parse, translate, check, compile, link, slot assignment)
+// and on a file it has cached. Mesa's shader cache is off so that every compile is a real one. Last, refusing a
+// graph file that nests too deep, reading a graph of many parameters, each at two lengths, and the check of
+// shaders near its limits: the largest it keeps of a long one, and a deep one refused at its first line.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "GLHeaders.h"
 #include "PluginFrame.h"
 #include "RatioReporter.h"
+#include "ShaderLimits.h"
 #include "pbGraphReader.h"
 
 namespace {
@@ -30,6 +32,54 @@ void parseAndTranslate(benchmark::State& state, const std::string& path) {
   bench::EngineCall engine(host);
   const std::string text = bench::readText(path);
   for (auto _ : state) benchmark::DoNotOptimize(bench::translateText(text, isGraph(path)));
+}
+
+void checkShaders(benchmark::State& state, const std::vector<bench::Shaders>& shaders) {
+  int64_t bytes = 0;
+  for (const bench::Shaders& s : shaders) bytes += static_cast<int64_t>(s.vertex.size() + s.fragment.size());
+  for (auto _ : state) {
+    for (const bench::Shaders& s : shaders) {
+      ShaderLimitFinding finding;
+      benchmark::DoNotOptimize(checkShaderLimits(s.vertex.c_str(), finding));
+      benchmark::DoNotOptimize(checkShaderLimits(s.fragment.c_str(), finding));
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void checkFile(benchmark::State& state, const std::string& path) {
+  std::vector<bench::Shaders> shaders;
+  {
+    tsyhost::SimHost host;
+    bench::EngineCall engine(host);
+    shaders = bench::translateText(bench::readText(path), isGraph(path));
+  }
+  checkShaders(state, shaders);
+}
+
+// A kernel of one statement repeated: the largest the check keeps (its tokens at the limit), or one expression that
+// is too deep on its first line.
+void checkNearTheLimits(benchmark::State& state, bool deep) {
+  std::string body;
+  if (deep)
+    for (int i = 0; i < 100000; ++i) body += "- ";
+  else
+    for (int i = 0; i < 11000; ++i) body += "r = r * 0.5 + a;\n";
+  const std::string text =
+      "<languageVersion : 1.0;> kernel Long <namespace : \"t\"; vendor : \"t\"; version : 1;>\n"
+      "{ input image4 src; output pixel4 dst;\nvoid evaluatePixel() {\n"
+      "float a = sampleNearest(src, outCoord()).r; float r = " +
+      std::string(deep ? body + "a" : "0.0") + ";\n" + (deep ? "" : body) + "dst = pixel4(r); } }\n";
+  std::vector<bench::Shaders> shaders;
+  {
+    tsyhost::SimHost host;
+    bench::EngineCall engine(host);
+    shaders = bench::translateText(text, false);
+  }
+  ShaderLimitFinding finding;
+  if (checkShaderLimits(shaders.at(0).fragment.c_str(), finding) == deep)
+    return state.SkipWithError(deep ? "the deep kernel was kept" : "the long kernel was refused");
+  checkShaders(state, shaders);
 }
 
 void compileAndLink(benchmark::State& state, const std::string& path) {
@@ -129,6 +179,7 @@ void registerCases() {
   for (const std::string& path : files) {
     const std::string name = path.substr(path.find_last_of('/') + 1);
     benchmark::RegisterBenchmark(("translate/" + name).c_str(), parseAndTranslate, path)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("check/" + name).c_str(), checkFile, path)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("compile/" + name).c_str(), compileAndLink, path)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("firstload/" + name).c_str(), firstLoad, path)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("cachehit/" + name).c_str(), cacheHit, path)->Unit(benchmark::kMicrosecond);
@@ -138,6 +189,8 @@ void registerCases() {
       ->Arg(110000)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("read/parameters", readManyParameters)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("check/longest kept", checkNearTheLimits, false)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("check/too deep", checkNearTheLimits, true)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ class Reports {
  public:
   Reports(SimHost& host, PluginDriver& driver) : host_(host), driver_(driver) {}
 
-  // The first new Info panel notice, with the first error line of the log; or the log's first error line when
-  // there is no notice; empty when neither says anything went wrong.
+  // The first new Info panel notice, with the first error line of the log unless the notice holds it; or the log's
+  // first error line when there is no notice; empty when neither says anything went wrong.
   std::string firstNewError() {
     const std::vector<std::string> notices = errorNotices(host_.infoPanel(), seen_);
     const std::string exported = exportErrorLog(host_, driver_);
@@ -133,7 +133,9 @@ class Reports {
     // The export shows the driver's versions on the Info panel; those are tsyhost's doing, not news.
     seen_ = host_.infoPanel().draws().size();
     if (notices.empty()) return logError;
-    return notices.front() + (logError.empty() ? "" : ": " + logError);
+    // A notice that says it all already (a kernel past a limit of the compiler) is not followed by its log line.
+    const bool toldAlready = logError.empty() || notices.front().find(logError) != std::string::npos;
+    return notices.front() + (toldAlready ? "" : ": " + logError);
   }
   const std::string& log() const { return log_; }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "GLPixelFormat.h"
+#include "ShaderLimits.h"
 #include "pb2glsl.h"
 #include "pbGraphInfo.h"
 #include "pbKernelInfo.h"
@@ -25,6 +26,12 @@ void printLog(char const* name, char const* tag, char const* log) {
   pbPrint(text.c_str(), PrintErrorLog);
 }
 
+void printSource(bool vertex, char const* source, char const* log) {
+  std::printf("%s\n%s\n%s\n%s", vertex ? "*********** vglsl **********" : "*********** fglsl **********", source,
+              "****************************", log);
+  std::fflush(stdout);
+}
+
 // Compiles one stage and attaches it; on failure reports it with its source. The shader object goes either way:
 // an attached shader lives on inside the program. True when the stage compiled.
 bool compileStage(GLuint program, GLenum stage, char const* name, char const* source) {
@@ -43,27 +50,87 @@ bool compileStage(GLuint program, GLenum stage, char const* name, char const* so
     printHeadline(headline);
     char log[LogSize + 1] = {};
     glGetShaderInfoLog(shader, LogSize, nullptr, log);
-    std::printf("%s\n%s\n%s\n%s", vertex ? "*********** vglsl **********" : "*********** fglsl **********", source,
-                "****************************", log);
-    std::fflush(stdout);
+    printSource(vertex, source, log);
     printLog(name, vertex ? "(v)\n" : "(f)\n", log);
   }
   glDeleteShader(shader);
   return ok == GL_TRUE;
 }
 
+// Where a limit was passed, for the user: the line of the kernel or of evaluateParameters it is on, the function,
+// what was found and the limit ("line 42, in evaluatePixel: an expression more than 256 levels deep"). Found in
+// the translator's own text (main, say), it is told where in the kernel the value that made it was made.
+aeString whereAndWhat(const ShaderLimitFinding& finding, const pbShaderLines& lines, char const* graphKernel) {
+  auto originOf = [&](uint32_t line) { return line >= 1 && line <= lines.size() ? lines[line - 1] : 0; };
+  int32_t origin = originOf(finding.line);
+  const std::string* function = &finding.function;
+  if (!origin && originOf(finding.valueLine)) {
+    origin = originOf(finding.valueLine);
+    function = &finding.valueFunction;
+  }
+  char line[96] = "";
+  if (origin > 0 && graphKernel)
+    std::snprintf(line, sizeof line, "line %d of kernel %s", static_cast<int>(origin), graphKernel);
+  else if (origin > 0)
+    std::snprintf(line, sizeof line, "line %d", static_cast<int>(origin));
+  else if (origin < 0)
+    std::snprintf(line, sizeof line, "line %d of evaluateParameters", static_cast<int>(-origin));
+  aeString text = line;
+  if (!function->empty() && !(origin < 0 && *function == "evaluateParameters")) {
+    if (!text.empty()) text += ", ";
+    text += "in ";
+    text += function->c_str();
+  }
+  if (!text.empty()) text += ": ";
+  text += describeShaderLimit(finding).c_str();
+  return text;
+}
+
 }  // namespace
 
 NodeImpl::NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order) {
   aeString vertex, fragment;
-  pbk2glsl(kernel, vertex, fragment, order);
-  _init(kernel.name, vertex.c_str(), fragment.c_str());
+  pbShaderLines vertexLines, fragmentLines;
+  pbk2glsl(kernel, vertex, fragment, order, &vertexLines, &fragmentLines);
+  aeString headline = "Kernel ";
+  headline += kernel.name;
+  if (withinLimits(kernel.name, headline, nullptr, vertex, vertexLines, fragment, fragmentLines))
+    _init(kernel.name, vertex.c_str(), fragment.c_str());
 }
 
 NodeImpl::NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order) {
   aeString vertex, fragment;
-  pbgNode2glsl(info, static_cast<int>(j), vertex, fragment, order);
-  _init(info.nodes[j].nodeID, vertex.c_str(), fragment.c_str());
+  pbShaderLines vertexLines, fragmentLines;
+  pbgNode2glsl(info, static_cast<int>(j), vertex, fragment, order, &vertexLines, &fragmentLines);
+  const pbGraphInfo::pbgNodeInfo& node = info.nodes[j];
+  aeString headline = "Node ";
+  headline += node.nodeID;
+  headline += " (kernel ";
+  headline += node.kernelName;
+  headline += ")";
+  if (withinLimits(node.nodeID, headline, node.kernelName, vertex, vertexLines, fragment, fragmentLines))
+    _init(node.nodeID, vertex.c_str(), fragment.c_str());
+}
+
+bool NodeImpl::withinLimits(char const* name, const aeString& who, char const* graphKernel, const aeString& vertex,
+                            const pbShaderLines& vertexLines, const aeString& fragment,
+                            const pbShaderLines& fragmentLines) {
+  ShaderLimitFinding finding;
+  const bool vertexKept = checkShaderLimits(vertex.c_str(), finding);
+  if (vertexKept && checkShaderLimits(fragment.c_str(), finding)) return true;
+  // Reported as a stage that does not compile; the node draws nothing, as then. The texture comes last, as
+  // nothing that can run out of host memory may follow it.
+  const aeString what = whereAndWhat(finding, vertexKept ? fragmentLines : vertexLines, graphKernel);
+  aeString headline = "!!!";
+  headline += who;
+  headline += " not compiled: past a limit of the shader compiler\n";
+  headline += what;
+  headline += "\n";
+  printHeadline(headline);
+  printSource(!vertexKept, (vertexKept ? fragment : vertex).c_str(), what.c_str());
+  printLog(name, vertexKept ? "(f)\n" : "(v)\n", what.c_str());
+  target.create();
+  return false;
 }
 
 NodeImpl::~NodeImpl() {

@@ -4,6 +4,7 @@
 #include "GLRenderTarget.h"
 #include "RenderInfo.h"
 #include "aeLibInit.h"
+#include "pb2glsl.h"
 #include "pbGraph.h"
 
 class NodeImpl : public aeBase {
@@ -33,6 +34,12 @@ class NodeImpl : public aeBase {
   // Creates the OpenGL objects and compiles and links the program. Failures are reported on the print channels
   // (headline on 0 and 1, source and log on standard output, name and log on 2) and the node stays in the graph.
   void _init(char const* name, char const* vertex, char const* fragment);
+  // Whether both shaders keep the limits of the compiler (ShaderLimits.h). A shader past one never reaches the
+  // driver: it is reported like one that does not compile, naming `who` (the kernel, or the node and its kernel,
+  // `graphKernel` for a graph node), the line, the function, what was found and the limit, and the node keeps its
+  // texture and no program.
+  bool withinLimits(char const* name, const aeString& who, char const* graphKernel, const aeString& vertex,
+                    const pbShaderLines& vertexLines, const aeString& fragment, const pbShaderLines& fragmentLines);
 
   bool linked = false;
 };

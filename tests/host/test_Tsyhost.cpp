@@ -73,6 +73,12 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return at == std::string::npos ? "<" + from + " not found>" : text.replace(at, from.size(), to);
 }
 
+std::string repeated(int n, const std::string& text) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
 std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -119,6 +125,7 @@ struct BrokenFile {
   Kind kind;
   std::string text;  // the file's content, for kind Text
   std::string what;  // part of the one line that must say why
+  bool last = false;  // the line ends with it: nothing is said twice
 };
 
 void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.name; }
@@ -137,6 +144,9 @@ TEST_P(TsyhostBrokenFile, FailsWithOneLineAndNoImage) {
   }
   const ChildResult render = tsyhost({"render", path(c.name), "--output", path("out.png")});
   expectFailure(render, path(c.name), c.what, path("out.png"));
+  if (c.last) {
+    EXPECT_EQ(render.err.substr(render.err.size() - std::min(render.err.size(), c.what.size() + 1)), c.what + "\n");
+  }
   EXPECT_EQ(render.out, "");
   expectFailure(tsyhost({"info", path(c.name)}), path(c.name), c.what, path("out.png"));
 }
@@ -169,7 +179,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"nooutput.pbg", BrokenFile::Text,
                    replaced(kGraph, "toImage=\"result\"", "toNode=\"blend\" toInput=\"base\""), "No output node."},
         BrokenFile{"parameter.pbg", BrokenFile::Text, replaced(kGraph, "scale::k = gain;", "scale::k = nope;"),
-                   "scale vertex shader failed to compile: 0:"}),
+                   "scale vertex shader failed to compile: 0:"},
+        // Past a limit of the driver's compiler: refused before the driver sees it, the line and the limit named.
+        BrokenFile{"deep.pbk", BrokenFile::Text, replaced(kKernel, "p.rgb * 0.5", "p.rgb" + repeated(300, " * 0.5")),
+                   "Kernel Half not compiled: past a limit of the shader compiler; line 6, in evaluatePixel: an "
+                   "expression more than 256 levels deep",
+                   true},
+        BrokenFile{"deep.pbg", BrokenFile::Text,
+                   replaced(kGraph, "scale::k = gain;", "scale::k = gain" + repeated(300, " + gain") + ";"),
+                   "Node scale (kernel Scale) not compiled: past a limit of the shader compiler; line 1 of "
+                   "evaluateParameters: an expression more than 256 levels deep",
+                   true}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), '.', '_');
