@@ -12,6 +12,7 @@
 
 #include "PBKParser.h"
 #include "PluginReport.h"
+#include "RepeatedText.h"
 #include "SessionFixture.h"
 #include "ShaderLimits.h"
 #include "TempFolder.h"
@@ -27,18 +28,6 @@ using tsyhost::EffectSession;
 // Every compile a real one: a shader compiled once would come from Mesa's cache, its cost hidden. Set before the
 // driver is first loaded.
 const bool kNoShaderCache = setenv("MESA_SHADER_CACHE_DISABLE", "true", 1) == 0;
-
-std::string repeated(long n, const std::string& text) {
-  std::string out;
-  for (long i = 0; i < n; ++i) out += text;
-  return out;
-}
-
-std::string numbered(long n, const std::function<std::string(long)>& text) {
-  std::string out;
-  for (long i = 0; i < n; ++i) out += text(i);
-  return out;
-}
 
 std::string num(long n) { return std::to_string(n); }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "RepeatedText.h"
 #include "ShaderLimits.h"
 
 namespace {
@@ -41,18 +42,6 @@ std::string shader(const std::string& body, const std::string& before = "") {
   return "uniform float a;\nuniform float b;\nuniform vec4 v;\nuniform float arr[4];\n"
          "float f(float x) { return x * 2.0; }\n" +
          before + "void main()\n{\nfloat r = 0.0;\n" + body + "\n}\n";
-}
-
-std::string repeated(int n, const std::string& text) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += text;
-  return out;
-}
-
-std::string numbered(int n, const std::function<std::string(int)>& text) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += text(i);
-  return out;
 }
 
 struct Row {
@@ -95,7 +84,7 @@ TEST(ShaderLimits, AValueAssignedOnceCarriesItsDepthIntoWhatReadsIt) {
       {
           {"a chain of locals each assigned once",
            shader("float v0 = a;\n" + numbered(10,
-                                               [](int k) {
+                                               [](long k) {
                                                  return "float v" + std::to_string(k + 1) + " = v" + std::to_string(k) +
                                                         " * 0.5 + a;\n";
                                                })),
@@ -223,7 +212,7 @@ TEST(ShaderLimits, ScopesFunctionsCallsAndBranchesAreCounted) {
                   "float g(float p, float q, float x, float y) { float z = x; { float w = y; float u = z; } "
                   "return z; }\n"),
            5},
-          {"one block", shader(numbered(10, [](int k) { return "float t" + std::to_string(k) + " = a;\n"; })), 11},
+          {"one block", shader(numbered(10, [](long k) { return "float t" + std::to_string(k) + " = a;\n"; })), 11},
       });
   expectMeasures(ShaderLimit::Uniforms,
                  {
@@ -294,7 +283,7 @@ TEST(ShaderLimits, AFindingPointsAtItsLineAndFunction) {
       {"void main()\n{\n" + repeated(70, "if (true)\n") + "  gl_FragColor = vec4(1.0);\n}\n",
        ShaderLimit::StatementNesting, 67, "main"},
       {numbered(70,
-                [](int k) {
+                [](long k) {
                   return "float f" + std::to_string(k) + "() { return " +
                          (k ? "f" + std::to_string(k - 1) + "()" : "1.0") + "; }\n";
                 }) +
@@ -317,7 +306,7 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
     const char* text;
   } cases[] = {
       {ShaderLimit::Tokens, 100001, "more than 100000 tokens once macros are expanded"},
-      {ShaderLimit::MacroExpansion, 1000001, "macros that expand to more than 1000000 tokens"},
+      {ShaderLimit::MacroExpansion, 250001, "macros that expand to more than 250000 tokens"},
       {ShaderLimit::MacroNesting, 65, "macro calls nested more than 64 deep in macro arguments"},
       {ShaderLimit::ExpressionDepth, 257, "an expression more than 256 levels deep"},
       {ShaderLimit::Parentheses, 257, "parentheses nested more than 256 deep"},

@@ -17,6 +17,7 @@
 #include "ImageFile.h"
 #include "TempFolder.h"
 #include "TestPattern.h"
+#include "RepeatedText.h"
 #include "TsyhostOptions.h"
 
 namespace {
@@ -71,12 +72,6 @@ kernel Scale < namespace : "t"; vendor : "t"; version : 1; >
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
   return at == std::string::npos ? "<" + from + " not found>" : text.replace(at, from.size(), to);
-}
-
-std::string repeated(int n, const std::string& text) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += text;
-  return out;
 }
 
 std::string readBytes(const std::string& path) {
