@@ -10,7 +10,7 @@
 // 256 MB, and far above what real kernels write.
 const ShaderLimitValues kShaderLimits = {
     /* tokens */ 100000,
-    /* macroExpansion */ 1000000,
+    /* macroExpansion */ 250000,
     /* macroNesting */ 64,
     /* expressionDepth */ 256,
     /* parentheses */ 256,
