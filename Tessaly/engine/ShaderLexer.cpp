@@ -92,9 +92,10 @@ size_t ShaderLexer::tokenLength(ShaderToken::Kind& kind) const {
   return n;
 }
 
-bool ShaderLexer::nextLine(std::vector<ShaderToken>& tokens, bool& directive) {
+bool ShaderLexer::nextLine(std::vector<ShaderToken>& tokens, bool& directive, size_t most, size_t& count) {
   tokens.clear();
   directive = false;
+  count = 0;
   if (pos_ >= text_.size()) return false;
   for (bool first = true;; first = false) {
     if (!skipBlank()) {
@@ -110,7 +111,7 @@ bool ShaderLexer::nextLine(std::vector<ShaderToken>& tokens, bool& directive) {
     const size_t n = tokenLength(t.kind);
     t.text = text_.substr(pos_, n);
     t.line = line_;
-    tokens.push_back(t);
+    if (++count <= most) tokens.push_back(t);
     pos_ += n;  // a token holds no line end
   }
 }

@@ -32,9 +32,9 @@ class ShaderLexer {
  public:
   explicit ShaderLexer(std::string_view text) : text_(text) {}
 
-  // The tokens of the next logical line; false when the text has ended. `directive` tells whether the line begins
-  // with '#' (the '#' is not among the tokens).
-  bool nextLine(std::vector<ShaderToken>& tokens, bool& directive);
+  // The tokens of the next logical line, the first `most` of them; `count` is how many it holds. False when the
+  // text has ended. `directive` tells whether the line begins with '#' (the '#' is not among the tokens).
+  bool nextLine(std::vector<ShaderToken>& tokens, bool& directive, size_t most, size_t& count);
 
  private:
   // Skips spaces, comments and joined line ends; false at a line end that ends the logical line, or at the end.

@@ -93,7 +93,7 @@ std::string describeShaderLimit(const ShaderLimitFinding& f) {
       std::snprintf(text, sizeof text, "more than %lld tokens once macros are expanded", allowed);
       break;
     case ShaderLimit::MacroExpansion:
-      std::snprintf(text, sizeof text, "macros that expand to more than %lld tokens", allowed);
+      std::snprintf(text, sizeof text, "more than %lld tokens for the preprocessor, with what macros make", allowed);
       break;
     case ShaderLimit::MacroNesting:
       std::snprintf(text, sizeof text, "macro calls nested more than %lld deep in macro arguments", allowed);

@@ -13,7 +13,7 @@
 
 enum class ShaderLimit : uint8_t {
   Tokens,            // the tokens the compiler reads, macros expanded
-  MacroExpansion,    // the tokens macros produce, each use of an argument expanded anew
+  MacroExpansion,    // the tokens the preprocessor reads in the lines it keeps and that macros make
   MacroNesting,      // macro calls inside the arguments of macro calls
   ExpressionDepth,   // levels of one expression: operators, calls, selections, indices
   Parentheses,       // parentheses inside one another

@@ -237,13 +237,23 @@ bool ShaderPreprocessor::next(ShaderToken& t) {
   return false;
 }
 
+bool ShaderPreprocessor::lexLine(std::vector<ShaderToken>& tokens, bool& isDirective) {
+  // A line in a group left out is only looked at for its directive; a line read is counted, and never kept past
+  // the budget.
+  const int64_t room = std::max<int64_t>(limits_.macroExpansion - produced_ + 1, 8);
+  size_t count = 0;
+  if (!lexer_.nextLine(tokens, isDirective, active() ? static_cast<size_t>(room) : 8, count)) return false;
+  if (active() && !produced(count, tokens.empty() ? 0 : tokens.front().line)) return false;
+  return true;
+}
+
 bool ShaderPreprocessor::readTextLine(std::vector<ShaderToken>& tokens) {
   for (bool isDirective = false;;) {
     if (hasPendingDirective_) {
       tokens.swap(pendingDirective_);
       hasPendingDirective_ = false;
       isDirective = true;
-    } else if (!lexer_.nextLine(tokens, isDirective)) {
+    } else if (!lexLine(tokens, isDirective)) {
       return false;
     }
     if (isDirective) {
@@ -257,7 +267,7 @@ bool ShaderPreprocessor::readTextLine(std::vector<ShaderToken>& tokens) {
 
 bool ShaderPreprocessor::continueLine(std::vector<ShaderToken>& tokens) {
   bool isDirective = false;
-  while (!hasPendingDirective_ && lexer_.nextLine(tokens, isDirective)) {
+  while (!hasPendingDirective_ && lexLine(tokens, isDirective)) {
     if (isDirective) {
       pendingDirective_.swap(tokens);
       hasPendingDirective_ = true;

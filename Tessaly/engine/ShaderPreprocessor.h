@@ -2,8 +2,8 @@
 // fails left out, directives taken out. Expansion follows the driver's: a macro's name inside its own expansion
 // stays as it is, an argument is expanded anew wherever the macro's text uses it, and a function-like macro's
 // arguments may run on over following lines. Both the tokens that macros produce and the nesting of macro calls in
-// arguments (which the driver's preprocessor recurses on) are held to limits; the reading stops at the first one
-// passed. A condition that depends on what only the driver knows (its extensions, "GL_..." and "__..." names) has
+// arguments (which the driver's preprocessor recurses on) are held to limits, as are the tokens it reads in the
+// lines it keeps; the reading stops at the first one passed. A condition that depends on what only the driver knows (its extensions, "GL_..." and "__..." names) has
 // every group of its chain kept, so that the measure covers whichever the driver takes.
 #pragma once
 #include <cstdint>
@@ -46,6 +46,8 @@ class ShaderPreprocessor : public ShaderTokenSource {
   };
 
   bool next(ShaderToken& t);
+  // The next logical line from the lexer; false at the end of the text or once the budget is spent.
+  bool lexLine(std::vector<ShaderToken>& tokens, bool& isDirective);
   // The next line to expand (directives obeyed, groups left out skipped); false at the end of the text.
   bool readTextLine(std::vector<ShaderToken>& tokens);
   // The following line, for a macro call that goes on past its line's end; false when it is a directive (kept

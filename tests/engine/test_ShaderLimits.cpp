@@ -145,12 +145,13 @@ TEST(ShaderLimits, MacrosAreMeasuredAsTheyExpand) {
                      {"calls in arguments", shader("float s = T(T(T(a)));", "#define T(x) (x)\n"), 3},
                      {"calls side by side", shader("float s = T(a) + T(b) + T(a);", "#define T(x) (x)\n"), 1},
                  });
-  // The work of expanding, argument copies included: the outer call's argument (4 tokens) is copied, and each of
-  // its 3 uses expands it anew, copying the inner call's argument (1), making its 5 tokens and copying them in;
-  // then the outer call's own 2.
-  expectMeasures(ShaderLimit::MacroExpansion,
-                 {{"arguments expanded per use", shader("float s = T(T(a));", "#define T(x) x + x + x\n"),
-                   4 + 3 * (1 + 5 + 5) + 2}});
+  // The preprocessor's work, over the same text with a instead of the calls: the 6 more tokens it reads; the
+  // outer call's argument (4 tokens) copied; for each of the outer T's 3 uses, the inner call's argument (1) copied,
+  // its 5 tokens made and copied in; and the outer call's own 2.
+  const std::string define = "#define T(x) x + x + x\n";
+  EXPECT_EQ(measured(ShaderLimit::MacroExpansion, shader("float s = T(T(a));", define)) -
+                measured(ShaderLimit::MacroExpansion, shader("float s = a;", define)),
+            6 + 4 + 3 * (1 + 5 + 5) + 2);
 }
 
 TEST(ShaderLimits, StatementsAndStructuresNest) {
@@ -306,7 +307,7 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
     const char* text;
   } cases[] = {
       {ShaderLimit::Tokens, 100001, "more than 100000 tokens once macros are expanded"},
-      {ShaderLimit::MacroExpansion, 250001, "macros that expand to more than 250000 tokens"},
+      {ShaderLimit::MacroExpansion, 250001, "more than 250000 tokens for the preprocessor, with what macros make"},
       {ShaderLimit::MacroNesting, 65, "macro calls nested more than 64 deep in macro arguments"},
       {ShaderLimit::ExpressionDepth, 257, "an expression more than 256 levels deep"},
       {ShaderLimit::Parentheses, 257, "parentheses nested more than 256 deep"},
@@ -352,27 +353,31 @@ void onSmallStack(size_t bytes, const std::function<void()>& work) {
 }
 
 TEST(ShaderLimits, TheCheckDoesNotRecurseOnWhatItReads) {
-  // Far more levels than a small stack could hold a frame for.
+  // Far more levels than a small stack could hold a frame for, each on a line of its own so that the reading
+  // meets the limit before the tokens the preprocessor may read run out.
   const int n = 100000;
   struct Case {
     std::string text;
     ShaderLimit limit;
     bool kept = false;
   } cases[] = {
-      {"void main() { float r = " + std::string(n, '(') + "1.0" + std::string(n, ')') + "; }",
-       ShaderLimit::Parentheses},
-      {"void main() { float r = " + repeated(n, "-") + "1.0; }", ShaderLimit::ExpressionDepth},
-      {"void main() { float r = " + repeated(n, "f(") + "1.0" + repeated(n, ")") + "; }", ShaderLimit::ExpressionDepth},
-      {"void main() {" + std::string(n, '{') + std::string(n, '}') + "}", ShaderLimit::StatementNesting},
-      {repeated(n, "#if 1\n") + "void main() {}\n" + repeated(n, "#endif\n"), ShaderLimit::Tokens, true},
-      // Each call copies the arguments of those it holds: the copies count against the macros' budget.
-      {"#define T(x) x\nvoid main() { float r = " + repeated(n, "T(") + "1.0" + repeated(n, ")") + "; }",
+      {"void main() { float r = " + repeated(n, "(\n") + "1.0" + std::string(n, ')') + "; }", ShaderLimit::Parentheses},
+      {"void main() { float r = " + repeated(n, "-\n") + "1.0; }", ShaderLimit::ExpressionDepth},
+      {"void main() { float r = " + repeated(n, "f(\n") + "1.0" + repeated(n, ")") + "; }",
+       ShaderLimit::ExpressionDepth},
+      {"void main() {" + repeated(n, "{\n") + std::string(n, '}') + "}", ShaderLimit::StatementNesting},
+      {repeated(n / 2, "#if 1\n") + "void main() {}\n" + repeated(n / 2, "#endif\n"), ShaderLimit::Tokens, true},
+      {repeated(n, "struct S {\n"), ShaderLimit::StructureNesting},
+      {"void main() { float r; " + repeated(n, "r =\n") + "1.0; }", ShaderLimit::ExpressionDepth},
+      {"void main() { float r = 1.0" + repeated(n, " > 0.0 ? 1.0 : 0.0\n") + "; }", ShaderLimit::ExpressionDepth},
+      // Each call copies the arguments of those it holds, and those copies count against the preprocessor's
+      // budget; so do the lines it reads and what macros make.
+      {"#define T(x) x\nvoid main() { float r = " + repeated(n, "T(\n") + "1.0" + repeated(n, ")") + "; }",
        ShaderLimit::MacroExpansion},
       {"#define T(x) x x x x x x x x x x\n#define U(x) T(T(T(T(T(T(x))))))\nvoid main() { U(a) }",
        ShaderLimit::MacroExpansion},
-      {repeated(n, "struct S {"), ShaderLimit::StructureNesting},
-      {"void main() { float r; " + repeated(n, "r = ") + "1.0; }", ShaderLimit::ExpressionDepth},
-      {"void main() { float r = 1.0" + repeated(n, " > 0.0 ? 1.0 : 0.0") + "; }", ShaderLimit::ExpressionDepth},
+      {"void main() { float r = " + std::string(3 * n, '(') + "1.0" + std::string(3 * n, ')') + "; }",
+       ShaderLimit::MacroExpansion},
   };
   for (const Case& c : cases) {
     onSmallStack(128 * 1024, [&] {
