@@ -112,9 +112,8 @@ std::string describeShaderLimit(const ShaderLimitFinding& f) {
       std::snprintf(text, sizeof text, "structures nested more than %lld deep", allowed);
       break;
     case ShaderLimit::ArrayElements:
-      std::snprintf(text, sizeof text,
-                    "arrays of %lld components with those of the functions it calls (the limit is %lld)", found,
-                    allowed);
+      std::snprintf(text, sizeof text, "arrays of %lld components%s (the limit is %lld)", found,
+                    f.function.empty() ? "" : " with those of the functions it calls", allowed);
       break;
     case ShaderLimit::ArraySize:
       std::snprintf(text, sizeof text, "an array whose size is no constant that can be worked out");

@@ -305,6 +305,7 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
     ShaderLimit limit;
     int64_t found;
     const char* text;
+    const char* function = "main";
   } cases[] = {
       {ShaderLimit::Tokens, 100001, "more than 100000 tokens once macros are expanded"},
       {ShaderLimit::MacroExpansion, 250001, "more than 250000 tokens for the preprocessor, with what macros make"},
@@ -315,6 +316,7 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
       {ShaderLimit::StructureNesting, 65, "structures nested more than 64 deep"},
       {ShaderLimit::ArrayElements, 3000,
        "arrays of 3000 components with those of the functions it calls (the limit is 2048)"},
+      {ShaderLimit::ArrayElements, 3000, "arrays of 3000 components (the limit is 2048)", ""},
       {ShaderLimit::ArraySize, 0, "an array whose size is no constant that can be worked out"},
       {ShaderLimit::ArrayIndex, 5001, "an array index of 5000 (arrays hold at most 2048 elements)"},
       {ShaderLimit::Variables, 1025, "more than 1024 variables declared in one scope"},
@@ -333,6 +335,7 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
     f.limit = c.limit;
     f.found = c.found;
     f.allowed = kShaderLimits.of(c.limit);
+    f.function = c.function;
     EXPECT_EQ(describeShaderLimit(f), c.text);
   }
 }
