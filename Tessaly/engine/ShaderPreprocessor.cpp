@@ -238,12 +238,12 @@ bool ShaderPreprocessor::next(ShaderToken& t) {
 }
 
 bool ShaderPreprocessor::lexLine(std::vector<ShaderToken>& tokens, bool& isDirective) {
-  // A line in a group left out is only looked at for its directive; a line read is counted, and never kept past
-  // the budget.
+  // Every directive is read (an #elif of a group left out may be the one taken) and every line of a group kept:
+  // they are counted, and never held past the budget. Other lines of a group left out are passed over.
   const int64_t room = std::max<int64_t>(limits_.macroExpansion - produced_ + 1, 8);
   size_t count = 0;
-  if (!lexer_.nextLine(tokens, isDirective, active() ? static_cast<size_t>(room) : 8, count)) return false;
-  if (active() && !produced(count, tokens.empty() ? 0 : tokens.front().line)) return false;
+  if (!lexer_.nextLine(tokens, isDirective, static_cast<size_t>(room), count)) return false;
+  if ((isDirective || active()) && !produced(count, tokens.empty() ? 0 : tokens.front().line)) return false;
   return true;
 }
 

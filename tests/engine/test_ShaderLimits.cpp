@@ -129,6 +129,8 @@ TEST(ShaderLimits, MacrosAreMeasuredAsTheyExpand) {
           {"arguments on the following lines", shader("float s = T(a +\nb +\na);", "#define T(x) x + b\n"), 3},
           {"a group left out", shader("#if 0\nfloat s = a + a + a + a + a;\n#endif"), 1},
           {"a group taken", shader("#if 2 > 1 && defined(T)\nfloat s = a + a + a + a + a;\n#endif", "#define T\n"), 4},
+          {"an #elif after a group left out",
+           shader("#if 0\nfloat s = a;\n#elif 0 + 0 + 0 + 0 + 0 + 0 + 1\nfloat s = a + a + a + a + a;\n#endif"), 4},
           {"#else of a taken group",
            shader("#ifdef T\nfloat s = a;\n#else\nfloat s = a + a + a + a + a;\n#endif", "#define T\n"), 1},
           {"every group of a chain the driver decides",
