@@ -74,5 +74,6 @@ struct ShaderLimitFinding {
 // one passed, and never recurses deeper than the macro-nesting limit.
 bool checkShaderLimits(char const* text, ShaderLimitFinding& finding, const ShaderLimitValues& limits = kShaderLimits);
 
-// What was found and the limit, as a phrase for a message: "an expression 300 levels deep (the limit is 256)".
+// What was found and the limit, as a phrase for a message: "an expression more than 256 levels deep", "arrays of
+// 4096 components (the limit is 2048)".
 std::string describeShaderLimit(const ShaderLimitFinding& finding);

@@ -3,8 +3,9 @@
 // stays as it is, an argument is expanded anew wherever the macro's text uses it, and a function-like macro's
 // arguments may run on over following lines. Both the tokens that macros produce and the nesting of macro calls in
 // arguments (which the driver's preprocessor recurses on) are held to limits, as are the tokens it reads in the
-// lines it keeps; the reading stops at the first one passed. A condition that depends on what only the driver knows (its extensions, "GL_..." and "__..." names) has
-// every group of its chain kept, so that the measure covers whichever the driver takes.
+// lines it keeps; the reading stops at the first one passed. A condition that depends on what only the driver
+// knows (its extensions, "GL_..." and "__..." names) has every group of its chain kept, so that the measure covers
+// whichever the driver takes.
 #pragma once
 #include <cstdint>
 #include <deque>
