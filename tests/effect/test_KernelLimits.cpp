@@ -184,7 +184,7 @@ const Construct kConstructs[] = {
 
 void PrintTo(const Construct& c, std::ostream* os) { *os << c.name; }
 
-class KernelLimits : public SessionFixture, public ::testing::WithParamInterface<Construct> {
+class LimitsSession : public SessionFixture {
  protected:
   std::string file(const std::string& name, const std::string& text) {
     const std::string path = folder.path() + "/" + name;
@@ -233,17 +233,19 @@ class KernelLimits : public SessionFixture, public ::testing::WithParamInterface
     bool started = false, rendered = false;
     std::string error;
     std::vector<std::string> notices;
+    tsyhost::Image image;
   };
 
   // The file applied to a layer and rendered once, every command on a thread with a stack of `bytes`.
-  Outcome run(const std::string& file, size_t bytes) {
+  Outcome run(const std::string& file, size_t bytes,
+              const tsyhost::Image& layer = flat(8, 8, 0.5f, 0.25f, 0.125f, 1.0f),
+              tsyhost::Depth depth = tsyhost::Depth::Bits8) {
     Outcome o;
     const size_t shown = host.infoPanel().draws().size();
     std::function<void()> work = [&] {
-      EffectSession& s = session(tsyhost::Depth::Bits8);
-      o.started = s.start(file, EffectSession::Choose::ByMarker, flat(8, 8, 0.5f, 0.25f, 0.125f, 1.0f), o.error);
-      tsyhost::Image out;
-      o.rendered = o.started && s.render(0, out, o.error);
+      EffectSession& s = session(depth);
+      o.started = s.start(file, EffectSession::Choose::ByMarker, layer, o.error);
+      o.rendered = o.started && s.render(0, o.image, o.error);
       s.finish();
       o.notices = tsyhost::errorNotices(host.infoPanel(), shown);
       // The host's context goes with the thread: left current on it, the driver could never free it.
@@ -265,6 +267,53 @@ class KernelLimits : public SessionFixture, public ::testing::WithParamInterface
 
   tsyhost::TempFolder folder{"tsy-limits-"};
 };
+
+// What real kernels write stays well inside the limits: a 9x9 convolution written out as one sum of 81 weighted
+// reads (161 operators) renders on the small stack, every term in it.
+TEST_F(LimitsSession, ANineByNineConvolutionWrittenAsOneSumRenders) {
+  ASSERT_TRUE(kNoShaderCache);
+  auto weight = [](int i, int j) { return ((j + 4) * 9 + (i + 4) + 1) / 3321.0; };  // 1/3321 .. 81/3321, sum 1
+  std::string sum;
+  for (int j = -4; j <= 4; ++j) {
+    for (int i = -4; i <= 4; ++i) {
+      char term[128];
+      std::snprintf(term, sizeof term, "%ssampleNearest(src, outCoord() + float2(%d.0, %d.0)) * %.9f",
+                    sum.empty() ? "" : "\n    + ", i, j, weight(i, j));
+      sum += term;
+    }
+  }
+  tsyhost::Image ramp;
+  ramp.width = ramp.height = 24;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) ramp.rgba.insert(ramp.rgba.end(), {x / 32.0f, y / 32.0f, 0.5f, 1.0f});
+
+  const std::string text =
+      "<languageVersion : 1.0;>\nkernel Convolution\n<namespace : \"tessaly.tests\"; vendor : \"Tessaly\"; "
+      "version : 1;>\n{\ninput image4 src;\noutput pixel4 dst;\nvoid evaluatePixel()\n{\n  dst = " +
+      sum + ";\n}\n}\n";
+  const Outcome o = run(file("convolution.pbk", text), 512 * 1024, ramp, tsyhost::Depth::Float32);
+  ASSERT_TRUE(o.rendered) << o.error;
+  EXPECT_TRUE(o.notices.empty()) << o.notices.front();
+  ASSERT_EQ(o.image.width, 24);
+  for (int y = 4; y < 20; ++y) {
+    for (int x = 4; x < 20; ++x) {
+      double red = 0, green = 0;
+      for (int j = -4; j <= 4; ++j) {
+        for (int i = -4; i <= 4; ++i) {
+          red += weight(i, j) * (x + i) / 32.0;
+          green += weight(i, j) * (y + j) / 32.0;
+        }
+      }
+      const float* p = o.image.at(x, y);
+      EXPECT_NEAR(p[0], red, 1e-5) << x << "," << y;
+      EXPECT_NEAR(p[1], green, 1e-5) << x << "," << y;
+      EXPECT_NEAR(p[2], 0.5, 1e-5) << x << "," << y;
+      EXPECT_NEAR(p[3], 1.0, 1e-5) << x << "," << y;
+    }
+  }
+}
+
+class KernelLimits : public LimitsSession, public ::testing::WithParamInterface<Construct> {};
 
 TEST_P(KernelLimits, TheLargestKeptCompilesOnASmallStackAndOneMoreIsRefused) {
   ASSERT_TRUE(kNoShaderCache);
