@@ -40,7 +40,7 @@ size_t punctuatorLength(char c, char d, char e) {
 
 void ShaderLexer::advance(size_t n) {
   for (size_t end = pos_ + n; pos_ < end && pos_ < text_.size(); ++pos_)
-    if (text_[pos_] == '\n' || (text_[pos_] == '\r' && at(pos_ + 1) != '\n')) ++line_;
+    if (text_[pos_] == '\n') ++line_;
 }
 
 size_t ShaderLexer::joinedLineEnd(size_t i) const {

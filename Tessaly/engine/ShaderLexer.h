@@ -1,7 +1,8 @@
 // The words of a GLSL text as its preprocessor sees them, one logical line at a time: identifiers, numbers,
 // punctuators and stray bytes, without white space or comments. A backslash before a line end joins the two lines,
 // and a block comment is white space even where it spans lines, so a logical line can cover several lines of the
-// text; every token keeps the line it begins on.
+// text; every token keeps the line it begins on. A lone '\r' ends a logical line, as it does for the driver, but
+// lines are numbered by their '\n' alone, as the lines of a shader's text are told apart everywhere else.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -11,7 +12,7 @@ struct ShaderToken {
   enum Kind : uint8_t { Identifier, Number, Punctuator, Other };
 
   std::string_view text;
-  uint32_t line = 0;  // 1-based line of the text the token begins on
+  uint32_t line = 0;  // 1-based line of the text the token begins on, lines ended by '\n'
   Kind kind = Other;
   bool painted = false;  // a macro's name met inside its own expansion: it never expands again
 

@@ -281,6 +281,9 @@ TEST(ShaderLimits, AFindingPointsAtItsLineAndFunction) {
       {"void main()\n{\n  float r = 1.0" + repeated(300, " + 1.0") + ";\n}\n", ShaderLimit::ExpressionDepth, 3, "main"},
       {"float g()\n{\n  float t[3000];\n  return t[0];\n}\nvoid main() {}\n", ShaderLimit::ArrayElements, 3, "g"},
       {"float t[10000];\nvoid main() {}\n", ShaderLimit::ArrayElements, 1, ""},
+      // Lines are those of the shader's '\n': a lone '\r' ends a statement's line for the driver, not a line here.
+      {"void main()\r\n{\r\n  float q = 0.0;\r  float r = 1.0" + repeated(300, " + 1.0") + ";\r\n}\r\n",
+       ShaderLimit::ExpressionDepth, 3, "main"},
       {"#define T(x) x\nvoid main()\n{\n  float r = " + repeated(70, "T(") + "1.0" + repeated(70, ")") + ";\n}\n",
        ShaderLimit::MacroNesting, 4, "main"},
       {"void main()\n{\n" + repeated(70, "if (true)\n") + "  gl_FragColor = vec4(1.0);\n}\n",
