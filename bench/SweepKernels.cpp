@@ -1,29 +1,12 @@
 #include "SweepKernels.h"
 
-#include <functional>
+#include "RepeatedText.h"
 
 namespace bench {
 
 namespace {
 
-using Piece = std::function<std::string(long)>;
-
 std::string num(long k) { return std::to_string(k); }
-
-// piece(0) + piece(1) + ... + piece(n - 1).
-std::string joined(long n, const Piece& piece) {
-  std::string text;
-  for (long k = 0; k < n; ++k) text += piece(k);
-  return text;
-}
-
-// `word` n times.
-std::string times(long n, const std::string& word) {
-  std::string text;
-  text.reserve(static_cast<size_t>(n) * word.size());
-  for (long k = 0; k < n; ++k) text += word;
-  return text;
-}
 
 // k / 1000 written out exactly: distinct constants, so that no two comparisons fold into one.
 std::string thousandths(long k) {
@@ -62,7 +45,7 @@ std::string amountGraph(long n, const std::string& statements) {
          "<metadata name=\"namespace\" value=\"tessaly.sweep\"/>\n"
          "<metadata name=\"vendor\" value=\"Tessaly\"/>\n"
          "<metadata name=\"version\" type=\"int\" value=\"1\"/>\n" +
-         joined(n,
+         numbered(n,
                 [](long k) {
                   return "<parameter type=\"float\" name=\"p" + num(k) +
                          "\"><metadata name=\"defaultValue\" type=\"float\" value=\"0.5\"/></parameter>\n";
@@ -97,82 +80,82 @@ std::string amountGraph(long n, const std::string& statements) {
 }
 
 const std::vector<SweepDimension> kDimensions = {
-    {"sum", false, [](long n) { return bodyOnly("r = a" + times(n, " + a") + ";\n"); }},
+    {"sum", false, [](long n) { return bodyOnly("r = a" + repeated(n, " + a") + ";\n"); }},
     {"and", false,
-     [](long n) { return bodyOnly("bool c = a > 0.1" + times(n, " && a > 0.1") + ";\nr = c ? 1.0 : 0.0;\n"); }},
+     [](long n) { return bodyOnly("bool c = a > 0.1" + repeated(n, " && a > 0.1") + ";\nr = c ? 1.0 : 0.0;\n"); }},
     {"helper-sum", false,
-     [](long n) { return kernel("", "float f(float x) { return x" + times(n, " + x") + "; }\n", "r = f(a);\n"); }},
+     [](long n) { return kernel("", "float f(float x) { return x" + repeated(n, " + x") + "; }\n", "r = f(a);\n"); }},
     {"nested-calls", false,
      [](long n) {
        return kernel("", "float f(float x) { return x * 0.5; }\n",
-                     "r = " + times(n, "f(") + "a" + times(n, ")") + ";\n");
+                     "r = " + repeated(n, "f(") + "a" + repeated(n, ")") + ";\n");
      }},
     {"constructor-nesting", false,
-     [](long n) { return bodyOnly("r = " + times(n, "float(") + "a" + times(n, ")") + ";\n"); }},
-    {"unary", false, [](long n) { return bodyOnly("r = " + times(n, "- ") + "a;\n"); }},
-    {"not", false, [](long n) { return bodyOnly("bool c = " + times(n, "! ") + "(a > 0.5);\nr = c ? 1.0 : 0.0;\n"); }},
+     [](long n) { return bodyOnly("r = " + repeated(n, "float(") + "a" + repeated(n, ")") + ";\n"); }},
+    {"unary", false, [](long n) { return bodyOnly("r = " + repeated(n, "- ") + "a;\n"); }},
+    {"not", false, [](long n) { return bodyOnly("bool c = " + repeated(n, "! ") + "(a > 0.5);\nr = c ? 1.0 : 0.0;\n"); }},
     {"swizzle", false,
-     [](long n) { return bodyOnly("float4 v = float4(a);\nr = v" + times(n - 1, ".xyzw") + ".x;\n"); }},
+     [](long n) { return bodyOnly("float4 v = float4(a);\nr = v" + repeated(n - 1, ".xyzw") + ".x;\n"); }},
     {"index", false,
      [](long n) {
-       return bodyOnly("float b[2];\nb[0] = a;\nb[1] = a;\nr = " + times(n - 1, "b[int(") + "b[0]" +
-                       times(n - 1, ")]") + ";\n");
+       return bodyOnly("float b[2];\nb[0] = a;\nb[1] = a;\nr = " + repeated(n - 1, "b[int(") + "b[0]" +
+                       repeated(n - 1, ")]") + ";\n");
      }},
-    {"parens", false, [](long n) { return bodyOnly("r = " + times(n, "(") + "a" + times(n, ")") + ";\n"); }},
+    {"parens", false, [](long n) { return bodyOnly("r = " + repeated(n, "(") + "a" + repeated(n, ")") + ";\n"); }},
     {"ternary", false,
      [](long n) {
        return bodyOnly(
-           "r = " + joined(n, [](long k) { return "a > " + thousandths(k + 1) + " ? " + num(k + 1) + ".0 : "; }) +
+           "r = " + numbered(n, [](long k) { return "a > " + thousandths(k + 1) + " ? " + num(k + 1) + ".0 : "; }) +
            "0.0;\n");
      }},
-    {"assign", false, [](long n) { return bodyOnly(times(n, "r = ") + "a;\n"); }},
-    {"blocks", false, [](long n) { return bodyOnly(times(n, "{\n") + "r += a;\n" + times(n, "}\n")); }},
-    {"ifs", false, [](long n) { return bodyOnly(times(n, "if (a > 0.0)\n") + "r += a;\n"); }},
+    {"assign", false, [](long n) { return bodyOnly(repeated(n, "r = ") + "a;\n"); }},
+    {"blocks", false, [](long n) { return bodyOnly(repeated(n, "{\n") + "r += a;\n" + repeated(n, "}\n")); }},
+    {"ifs", false, [](long n) { return bodyOnly(repeated(n, "if (a > 0.0)\n") + "r += a;\n"); }},
     {"else-if", false,
      [](long n) {
-       return bodyOnly(joined(n, [](long k) {
+       return bodyOnly(numbered(n, [](long k) {
          return std::string(k ? "else " : "") + "if (a < " + thousandths(k + 1) + ") r = " + num(k + 1) + ".0;\n";
        }));
      }},
     {"loops", false,
      [](long n) {
-       return bodyOnly(joined(n,
+       return bodyOnly(numbered(n,
                               [](long k) {
                                 const std::string i = "i" + num(k);
                                 return "for (int " + i + " = 0; " + i + " < 2; " + i + "++)\n";
                               }) +
                        "r += a;\n");
      }},
-    {"if-sequence", false, [](long n) { return bodyOnly(times(n, "if (a > 0.5) r += 1.0;\n")); }},
-    {"statements", false, [](long n) { return bodyOnly(times(n, "r = r * 0.5 + a;\n")); }},
+    {"if-sequence", false, [](long n) { return bodyOnly(repeated(n, "if (a > 0.5) r += 1.0;\n")); }},
+    {"statements", false, [](long n) { return bodyOnly(repeated(n, "r = r * 0.5 + a;\n")); }},
     {"locals", false,
      [](long n) {
        return bodyOnly(
            "float v0 = a;\n" +
-           joined(n - 1, [](long k) { return "float v" + num(k + 1) + " = v" + num(k) + " * 0.5 + a;\n"; }) + "r = v" +
+           numbered(n - 1, [](long k) { return "float v" + num(k + 1) + " = v" + num(k) + " * 0.5 + a;\n"; }) + "r = v" +
            num(n - 1) + ";\n");
      }},
     {"independent-locals", false,
      [](long n) {
-       return bodyOnly(joined(n, [](long k) { return "float v" + num(k) + " = a * " + num(k) + ".5;\n"; }) +
-                       joined(n, [](long k) { return "r += v" + num(k) + ";\n"; }));
+       return bodyOnly(numbered(n, [](long k) { return "float v" + num(k) + " = a * " + num(k) + ".5;\n"; }) +
+                       numbered(n, [](long k) { return "r += v" + num(k) + ";\n"; }));
      }},
     {"globals", false,
      [](long n) {
-       return kernel(joined(n, [](long k) { return "float g" + num(k) + ";\n"; }), "",
+       return kernel(numbered(n, [](long k) { return "float g" + num(k) + ";\n"; }), "",
                      "g0 = a;\n" +
-                         joined(n - 1, [](long k) { return "g" + num(k + 1) + " = g" + num(k) + " * 0.5 + a;\n"; }) +
+                         numbered(n - 1, [](long k) { return "g" + num(k + 1) + " = g" + num(k) + " * 0.5 + a;\n"; }) +
                          "r = g" + num(n - 1) + ";\n");
      }},
     {"uniforms", false,
      [](long n) {
-       return kernel(joined(n, [](long k) { return "uniform float u" + num(k) + ";\n"; }), "",
-                     joined(n, [](long k) { return "r += u" + num(k) + ";\n"; }));
+       return kernel(numbered(n, [](long k) { return "uniform float u" + num(k) + ";\n"; }), "",
+                     numbered(n, [](long k) { return "r += u" + num(k) + ";\n"; }));
      }},
     {"texture-samples", false,
      [](long n) {
        return bodyOnly(
-           joined(n, [](long k) { return "r += sampleLinear(src, outCoord() + float2(" + num(k) + ".5, 0.0)).r;\n"; }));
+           numbered(n, [](long k) { return "r += sampleLinear(src, outCoord() + float2(" + num(k) + ".5, 0.0)).r;\n"; }));
      }},
     {"local-array", false,
      [](long n) { return bodyOnly("float b[" + num(n) + "];\nb[int(a)] = a;\nr = b[int(a * 2.0)];\n"); }},
@@ -187,7 +170,7 @@ const std::vector<SweepDimension> kDimensions = {
      }},
     {"many-arrays", false,
      [](long n) {
-       return bodyOnly(joined(n, [](long k) {
+       return bodyOnly(numbered(n, [](long k) {
          const std::string b = "b" + num(k);
          return "float " + b + "[1024];\n" + b + "[int(a)] = a;\nr += " + b + "[int(a * 2.0)];\n";
        }));
@@ -197,14 +180,14 @@ const std::vector<SweepDimension> kDimensions = {
        // Each call adds `a`, so that r never starts as a constant the whole chain folds into after inlining.
        return kernel(
            "",
-           joined(n, [](long k) { return "float f" + num(k) + "(float x) { return x * " + num(k + 1) + ".0; }\n"; }),
-           joined(n, [](long k) { return "r = f" + num(k) + "(r + a);\n"; }));
+           numbered(n, [](long k) { return "float f" + num(k) + "(float x) { return x * " + num(k + 1) + ".0; }\n"; }),
+           numbered(n, [](long k) { return "r = f" + num(k) + "(r + a);\n"; }));
      }},
     {"call-chain", false,
      [](long n) {
        return kernel("",
                      "float f0(float x) { return x * 0.5; }\n" +
-                         joined(n - 1,
+                         numbered(n - 1,
                                 [](long k) {
                                   return "float f" + num(k + 1) + "(float x) { return f" + num(k) + "(x) * 0.5; }\n";
                                 }),
@@ -213,7 +196,7 @@ const std::vector<SweepDimension> kDimensions = {
     {"call-fanout", false,
      [](long n) {
        return kernel("",
-                     "float f0(float x) { return x * 0.5; }\n" + joined(n,
+                     "float f0(float x) { return x * 0.5; }\n" + numbered(n,
                                                                         [](long k) {
                                                                           const std::string callee = "f" + num(k);
                                                                           return "float f" + num(k + 1) +
@@ -234,15 +217,15 @@ const std::vector<SweepDimension> kDimensions = {
      }},
     {"dependents", false,
      [](long n) {
-       return kernel(joined(n, [](long k) { return "dependent float d" + num(k) + ";\n"; }),
+       return kernel(numbered(n, [](long k) { return "dependent float d" + num(k) + ";\n"; }),
                      "void evaluateDependents()\n{\n" +
-                         joined(n, [](long k) { return "d" + num(k) + " = " + num(k) + ".5;\n"; }) + "}\n",
-                     joined(n, [](long k) { return "r += d" + num(k) + " * a;\n"; }));
+                         numbered(n, [](long k) { return "d" + num(k) + " = " + num(k) + ".5;\n"; }) + "}\n",
+                     numbered(n, [](long k) { return "r += d" + num(k) + " * a;\n"; }));
      }},
     {"macro-fanout", false,
      [](long n) {
        return kernel("",
-                     "#define M0 a\n" + joined(n - 1,
+                     "#define M0 a\n" + numbered(n - 1,
                                                [](long k) {
                                                  const std::string m = "M" + num(k);
                                                  return "#define M" + num(k + 1) + " (" + m + " + " + m + ")\n";
@@ -250,24 +233,24 @@ const std::vector<SweepDimension> kDimensions = {
                      "r = M" + num(n - 1) + ";\n");
      }},
     {"macro-nesting", false,
-     [](long n) { return kernel("", "#define F(x) (x)\n", "r = " + times(n, "F(") + "a" + times(n, ")") + ";\n"); }},
-    {"macro-args", false, [](long n) { return kernel("", "#define F(x) x\n", "r = F(a" + times(n, " + a") + ");\n"); }},
+     [](long n) { return kernel("", "#define F(x) (x)\n", "r = " + repeated(n, "F(") + "a" + repeated(n, ")") + ";\n"); }},
+    {"macro-args", false, [](long n) { return kernel("", "#define F(x) x\n", "r = F(a" + repeated(n, " + a") + ");\n"); }},
     {"struct-nesting", false,
      [](long n) {
-       const std::string path = times(n, ".x");
+       const std::string path = repeated(n, ".x");
        return kernel("struct S0 { float x; };\n" +
-                         joined(n - 1, [](long k) { return "struct S" + num(k + 1) + " { S" + num(k) + " x; };\n"; }),
+                         numbered(n - 1, [](long k) { return "struct S" + num(k + 1) + " { S" + num(k) + " x; };\n"; }),
                      "", "S" + num(n - 1) + " s;\ns" + path + " = a;\nr = s" + path + ";\n");
      }},
     {"graph-parameters", true,
      [](long n) {
        return amountGraph(
-           n, "k::amount = " + joined(n, [](long k) { return std::string(k ? " + p" : "p") + num(k); }) + ";\n");
+           n, "k::amount = " + numbered(n, [](long k) { return std::string(k ? " + p" : "p") + num(k); }) + ";\n");
      }},
     {"graph-statements", true,
      [](long n) {
        return amountGraph(
-           n, "k::amount = 0.0;\n" + joined(n, [](long k) { return "k::amount = k::amount + p" + num(k) + ";\n"; }));
+           n, "k::amount = 0.0;\n" + numbered(n, [](long k) { return "k::amount = k::amount + p" + num(k) + ";\n"; }));
      }},
 };
 

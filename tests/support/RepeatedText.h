@@ -1,5 +1,5 @@
-// Texts that grow with a count, for tests that take a construct to a size: the same text n times, or n texts made
-// from their index.
+// Texts that grow with a count, for the tests and the compiler sweep that take a construct to a size: the same
+// text n times, or n texts made from their index.
 #pragma once
 #include <functional>
 #include <string>
