@@ -35,6 +35,12 @@ std::vector<Shaders> translateText(const std::string& text, bool graph) {
   return out;
 }
 
+std::vector<Shaders> translateAlone(const std::string& text, bool graph) {
+  tsyhost::SimHost host;
+  EngineCall engine(host);
+  return translateText(text, graph);
+}
+
 std::vector<GLBaseline::Stage> twirlStages(tsyhost::SimHost& host, int width, int height) {
   EngineCall engine(host);
   const Shaders s = translateText(readText(exampleFile("twirl.pbk")), false).at(0);

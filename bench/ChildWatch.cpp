@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "PluginFrame.h"
 
 extern char** environ;
 
@@ -23,13 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-long residentKiB(pid_t pid) {
-  std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // What the parent has read of the child so far.
 struct ChildLog {
@@ -112,7 +106,7 @@ Measurement measureInChild(const std::string& dimension, long n, size_t stackByt
   while (waitpid(pid, &status, WNOHANG) != pid) {
     pollfd ready{out[0], POLLIN, 0};
     if (poll(&ready, 1, 20) > 0) log.read(out[0]);
-    peakKiB = std::max(peakKiB, residentKiB(pid));
+    peakKiB = std::max(peakKiB, static_cast<long>(residentBytes(pid) >> 10));
     if (!killedFor.empty()) continue;
     if (static_cast<size_t>(peakKiB) * 1024 > kChildMemory)
       killedFor = "memory";

@@ -1,8 +1,5 @@
 #include "CompileChild.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,9 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "AEGL_CGL.h"
 #include "BaselineStages.h"
-#include "EngineCall.h"
 #include "GLHeaders.h"
+#include "OnStack.h"
 #include "SweepKernels.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -55,21 +53,6 @@ std::string firstErrorLine(const std::string& log) {
   const auto next = at == std::string::npos ? std::string::npos : log.find("error:", at + 6);
   const auto end = std::min(log.find('\n', start), next);
   return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// A desktop OpenGL compatibility context on Mesa's surfaceless platform, current on the calling thread: the kind
-// of context the plug-in renders with, without a window system.
-bool makeContext() {
-  EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
-  const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-  EGLConfig config = nullptr;
-  EGLint found = 0;
-  if (!eglChooseConfig(display, wanted, &config, 1, &found) || found < 1) return false;
-  const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-  if (!eglBindAPI(EGL_OPENGL_API)) return false;
-  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
-  return context != EGL_NO_CONTEXT && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
 }
 
 // A small target to draw into and a small texture bound for the kernel's input, sampled as the plug-in samples its
@@ -157,16 +140,14 @@ bool draw(GLuint program, std::string& error) {
   return false;
 }
 
-struct Job {
-  Shaders shaders;
-};
-
 // Runs on the thread of the requested stack: everything the driver does with the kernel happens here.
-void* measure(void* arg) {
-  const Shaders& kernel = static_cast<Job*>(arg)->shaders;
+void measure(const Shaders& kernel) {
   report("phase context");
-  if (!makeContext()) {
-    report("error no EGL context");
+  // The plug-in's own kind of context, made current here for good: the child ends without tearing it down.
+  _CGLContextObject* context = nullptr;
+  CreateCGL(&context);
+  if (!context || CGLSetCurrentContext(context) != kCGLNoError) {
+    report("error no OpenGL context");
     _exit(2);
   }
   makeTarget();
@@ -214,7 +195,6 @@ void* measure(void* arg) {
   std::snprintf(line, sizeof line, "done %s %.6f %.6f %.6f %.3f", outcome.c_str(), compileSeconds, linkSeconds,
                 drawSeconds, megabytes);
   report(line);
-  return nullptr;
 }
 
 }  // namespace
@@ -236,31 +216,15 @@ int compileChildMain(const std::string& dimension, long n, size_t stackBytes) {
     return 2;
   }
   report("phase translate");
-  Job job;
-  {
-    tsyhost::SimHost host;
-    EngineCall engine(host);
-    std::vector<Shaders> shaders = translateText(d->text(n), d->graph);
-    if (shaders.empty()) {
-      report("error the engine translated nothing");
-      return 2;
-    }
-    job.shaders = shaders.front();
-  }
-
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  if (pthread_attr_setstacksize(&attributes, stackBytes) != 0) {
-    report("error stack size refused");
+  const std::vector<Shaders> shaders = translateAlone(d->text(n), d->graph);
+  if (shaders.empty()) {
+    report("error the engine translated nothing");
     return 2;
   }
-  pthread_t thread;
-  if (pthread_create(&thread, &attributes, measure, &job) != 0) {
-    report("error no thread");
+  if (!runOnStack(stackBytes, [&] { measure(shaders.front()); })) {
+    report("error no thread of that stack size");
     return 2;
   }
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
   // Tearing the driver down measures nothing and could fail in ways of its own.
   _exit(0);
 }

@@ -25,8 +25,9 @@ PluginFrame::~PluginFrame() { session_.finish(); }
 
 bool PluginFrame::render() { return error_.empty() && session_.renderInto(0, *output_, error_); }
 
-size_t residentBytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
+size_t residentBytes(long pid) {
+  const std::string statm = pid ? "/proc/" + std::to_string(pid) + "/statm" : std::string("/proc/self/statm");
+  std::FILE* f = std::fopen(statm.c_str(), "r");
   if (!f) return 0;
   unsigned long pages = 0, resident = 0;
   const int read = std::fscanf(f, "%lu %lu", &pages, &resident);

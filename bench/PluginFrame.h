@@ -36,8 +36,8 @@ class PluginFrame {
   std::string error_;
 };
 
-// The process's resident memory in bytes.
-size_t residentBytes();
+// The resident memory in bytes of the process `pid`, or of this one when it is 0; 0 when it cannot be read.
+size_t residentBytes(long pid = 0);
 // The page faults the process has taken so far (all threads): a frame that takes fresh pages pays one per page.
 long pageFaults();
 

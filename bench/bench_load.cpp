@@ -18,6 +18,7 @@
 #include "GLHeaders.h"
 #include "PluginFrame.h"
 #include "RatioReporter.h"
+#include "RepeatedText.h"
 #include "ShaderLimits.h"
 #include "pbGraphReader.h"
 
@@ -48,34 +49,20 @@ void checkShaders(benchmark::State& state, const std::vector<bench::Shaders>& sh
 }
 
 void checkFile(benchmark::State& state, const std::string& path) {
-  std::vector<bench::Shaders> shaders;
-  {
-    tsyhost::SimHost host;
-    bench::EngineCall engine(host);
-    shaders = bench::translateText(bench::readText(path), isGraph(path));
-  }
+  const std::vector<bench::Shaders> shaders = bench::translateAlone(bench::readText(path), isGraph(path));
   checkShaders(state, shaders);
 }
 
 // A kernel of one statement repeated: the largest the check keeps (its tokens at the limit), or one expression that
 // is too deep on its first line.
 void checkNearTheLimits(benchmark::State& state, bool deep) {
-  std::string body;
-  if (deep)
-    for (int i = 0; i < 100000; ++i) body += "- ";
-  else
-    for (int i = 0; i < 11000; ++i) body += "r = r * 0.5 + a;\n";
+  const std::string body = deep ? repeated(100000, "- ") : repeated(11000, "r = r * 0.5 + a;\n");
   const std::string text =
       "<languageVersion : 1.0;> kernel Long <namespace : \"t\"; vendor : \"t\"; version : 1;>\n"
       "{ input image4 src; output pixel4 dst;\nvoid evaluatePixel() {\n"
       "float a = sampleNearest(src, outCoord()).r; float r = " +
       std::string(deep ? body + "a" : "0.0") + ";\n" + (deep ? "" : body) + "dst = pixel4(r); } }\n";
-  std::vector<bench::Shaders> shaders;
-  {
-    tsyhost::SimHost host;
-    bench::EngineCall engine(host);
-    shaders = bench::translateText(text, false);
-  }
+  const std::vector<bench::Shaders> shaders = bench::translateAlone(text, false);
   ShaderLimitFinding finding;
   if (checkShaderLimits(shaders.at(0).fragment.c_str(), finding) == deep)
     return state.SkipWithError(deep ? "the deep kernel was kept" : "the long kernel was refused");
@@ -83,12 +70,7 @@ void checkNearTheLimits(benchmark::State& state, bool deep) {
 }
 
 void compileAndLink(benchmark::State& state, const std::string& path) {
-  std::vector<bench::Shaders> shaders;
-  {
-    tsyhost::SimHost host;
-    bench::EngineCall engine(host);
-    shaders = bench::translateText(bench::readText(path), isGraph(path));
-  }
+  const std::vector<bench::Shaders> shaders = bench::translateAlone(bench::readText(path), isGraph(path));
   _CGLContextObject* context = nullptr;
   CreateCGL(&context);
   if (!context) return state.SkipWithError("no OpenGL context");

@@ -26,7 +26,6 @@
 #include "BaselineStages.h"
 #include "ChildWatch.h"
 #include "CompileChild.h"
-#include "EngineCall.h"
 #include "SweepKernels.h"
 #include "SweepSearch.h"
 
@@ -171,9 +170,7 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "--glsl") {
     const SweepDimension* d = findDimension(args[1]);
     if (!d || !parseN(args[2])) return usage();
-    tsyhost::SimHost host;
-    EngineCall engine(host);
-    for (const Shaders& s : translateText(d->text(parseN(args[2])), d->graph))
+    for (const Shaders& s : translateAlone(d->text(parseN(args[2])), d->graph))
       std::cout << "// vertex\n" << s.vertex << "// fragment\n" << s.fragment;
     return 0;
   }

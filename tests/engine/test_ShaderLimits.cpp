@@ -2,11 +2,10 @@
 // values, inlined calls and unrolled loops change it, where a finding points, and that the check itself never
 // recurses on what it reads. The real limits are proven safe against the driver in tests/effect.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <functional>
 #include <string>
 
+#include "OnStack.h"
 #include "RepeatedText.h"
 #include "ShaderLimits.h"
 
@@ -345,21 +344,6 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
   }
 }
 
-// Runs `work` on a thread with a stack of `bytes`: a check that recursed on what it reads would overflow it.
-void onSmallStack(size_t bytes, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, bytes);
-  pthread_t thread;
-  auto run = [](void* w) -> void* {
-    (*static_cast<const std::function<void()>*>(w))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
-
 TEST(ShaderLimits, TheCheckDoesNotRecurseOnWhatItReads) {
   // Far more levels than a small stack could hold a frame for, each on a line of its own so that the reading
   // meets the limit before the tokens the preprocessor may read run out.
@@ -388,13 +372,14 @@ TEST(ShaderLimits, TheCheckDoesNotRecurseOnWhatItReads) {
        ShaderLimit::MacroExpansion},
   };
   for (const Case& c : cases) {
-    onSmallStack(128 * 1024, [&] {
+    // A check that recursed on what it reads would overflow this stack.
+    EXPECT_TRUE(runOnStack(128 * 1024, [&] {
       ShaderLimitFinding f;
       EXPECT_EQ(checkShaderLimits(c.text.c_str(), f), c.kept) << c.text.substr(0, 80);
       if (!c.kept) {
         EXPECT_EQ(f.limit, c.limit) << c.text.substr(0, 80) << ": " << describeShaderLimit(f);
       }
-    });
+    }));
   }
 }
 
