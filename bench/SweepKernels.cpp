@@ -85,6 +85,9 @@ const std::vector<SweepDimension> kDimensions = {
      [](long n) { return bodyOnly("bool c = a > 0.1" + repeated(n, " && a > 0.1") + ";\nr = c ? 1.0 : 0.0;\n"); }},
     {"helper-sum", false,
      [](long n) { return kernel("", "float f(float x) { return x" + repeated(n, " + x") + "; }\n", "r = f(a);\n"); }},
+    // Each call's result feeds the next: the compiler substitutes it, so the chain is one deep expression.
+    {"call-results", false,
+     [](long n) { return kernel("", "float f(float x) { return x * 0.5; }\n", repeated(n, "r = f(r + a);\n")); }},
     {"nested-calls", false,
      [](long n) {
        return kernel("", "float f(float x) { return x * 0.5; }\n",
@@ -126,6 +129,17 @@ const std::vector<SweepDimension> kDimensions = {
                               }) +
                        "r += a;\n");
      }},
+    // Unrolled, each loop doubles the chain of call results inside it.
+    {"loops-around-a-call", false,
+     [](long n) {
+       return kernel("", "float f(float x) { return x * 0.5; }\n",
+                     numbered(n,
+                              [](long k) {
+                                const std::string i = "i" + num(k);
+                                return "for (int " + i + " = 0; " + i + " < 2; " + i + "++)\n";
+                              }) +
+                         "r = f(r + a);\n");
+     }},
     {"if-sequence", false, [](long n) { return bodyOnly(repeated(n, "if (a > 0.5) r += 1.0;\n")); }},
     {"statements", false, [](long n) { return bodyOnly(repeated(n, "r = r * 0.5 + a;\n")); }},
     {"locals", false,
@@ -161,6 +175,9 @@ const std::vector<SweepDimension> kDimensions = {
      [](long n) { return bodyOnly("float b[" + num(n) + "];\nb[int(a)] = a;\nr = b[int(a * 2.0)];\n"); }},
     {"global-array", false,
      [](long n) { return kernel("float g[" + num(n) + "];\n", "", "g[int(a)] = a;\nr = g[int(a * 2.0)];\n"); }},
+    // An array declared without a size takes the size its largest index asks for.
+    {"array-sized-by-index", false,
+     [](long n) { return kernel("float g[];\n", "", "g[" + num(n) + "] = a;\nr = g[3];\n"); }},
     {"uniform-array", false,
      [](long n) { return kernel("uniform float u[" + num(n) + "];\n", "", "r = u[int(a * 2.0)];\n"); }},
     {"dependent-array", false,
@@ -177,11 +194,11 @@ const std::vector<SweepDimension> kDimensions = {
      }},
     {"functions", false,
      [](long n) {
-       // Each call adds `a`, so that r never starts as a constant the whole chain folds into after inlining.
+       // Each called on `a`, so that no result is a constant that folds away, and apart, so that no result feeds
+       // another.
        return kernel(
-           "",
-           numbered(n, [](long k) { return "float f" + num(k) + "(float x) { return x * " + num(k + 1) + ".0; }\n"; }),
-           numbered(n, [](long k) { return "r = f" + num(k) + "(r + a);\n"; }));
+           "", numbered(n, [](long k) { return "float f" + num(k) + "(float x) { return x * " + num(k) + ".5; }\n"; }),
+           numbered(n, [](long k) { return "r += f" + num(k) + "(a);\n"; }));
      }},
     {"call-chain", false,
      [](long n) {
@@ -234,6 +251,15 @@ const std::vector<SweepDimension> kDimensions = {
      }},
     {"macro-nesting", false,
      [](long n) { return kernel("", "#define F(x) (x)\n", "r = " + repeated(n, "F(") + "a" + repeated(n, ")") + ";\n"); }},
+    // A condition the driver's preprocessor reads, made of macros each twice the last.
+    {"macro-condition", false,
+     [](long n) {
+       return kernel(
+           "#define R0 1\n" +
+               numbered(n, [](long k) { return "#define R" + num(k + 1) + " R" + num(k) + " + R" + num(k) + "\n"; }) +
+               "#if R" + num(n) + " > 0\n#endif\n",
+           "", "r = a;\n");
+     }},
     {"macro-args", false, [](long n) { return kernel("", "#define F(x) x\n", "r = F(a" + repeated(n, " + a") + ");\n"); }},
     {"struct-nesting", false,
      [](long n) {
@@ -247,6 +273,8 @@ const std::vector<SweepDimension> kDimensions = {
        return amountGraph(
            n, "k::amount = " + numbered(n, [](long k) { return std::string(k ? " + p" : "p") + num(k); }) + ";\n");
      }},
+    // One graph parameter read n times over: as deep as graph-parameters, with one uniform.
+    {"graph-sum", true, [](long n) { return amountGraph(1, "k::amount = p0" + repeated(n, " + p0") + ";\n"); }},
     {"graph-statements", true,
      [](long n) {
        return amountGraph(
