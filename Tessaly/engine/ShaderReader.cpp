@@ -11,6 +11,8 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isWhite(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+// White space that does not end a line of the rebuilt text.
+bool isBlank(char c) { return c != '\n' && isWhite(c); }
 bool isSymbolChar(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return (u >= 33 && u <= 47) || (u >= 58 && u <= 64) || (u >= 91 && u <= 96) || (u >= 123 && u <= 126);
@@ -27,11 +29,6 @@ bool ShaderReader::Parser::parse(ShaderReader* reader, int, WordType, State, con
   return false;
 }
 
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-}  // namespace
 
 // A line of the text comes from the line of its first word that is not blank: a line of the source that the
 // rebuilding dropped (a blank one, a comment, metadata) does not shift the lines after it.

@@ -396,8 +396,7 @@ void expectOrigin(const aeString& shader, const pbShaderLines& lines, const std:
   for (size_t start = 0; start <= text.size(); ++line) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    if (text.compare(start, end - start, probe) == 0 ||
-        text.substr(start, end - start).find(probe) != std::string::npos) {
+    if (text.substr(start, end - start).find(probe) != std::string::npos) {
       ++found;
       EXPECT_EQ(lines[line], origin) << probe << " on line " << line + 1;
     }
