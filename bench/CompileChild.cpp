@@ -12,6 +12,7 @@
 #include "AEGL_CGL.h"
 #include "BaselineStages.h"
 #include "GLHeaders.h"
+#include "GLRenderTarget.h"
 #include "OnStack.h"
 #include "SweepKernels.h"
 
@@ -55,25 +56,17 @@ std::string firstErrorLine(const std::string& log) {
   return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// A small target to draw into and a small texture bound for the kernel's input, sampled as the plug-in samples its
-// inputs (linear, transparent black past the edges: llvmpipe's code for a texture read depends on it, and this is
-// its costliest); the viewport and matrices put a quad of the target's size over all of it, as the plug-in draws a
+// A small target to draw into and a small texture bound for the kernel's input, made as the plug-in makes its
+// own (linear, transparent black past the edges: llvmpipe's code for a texture read depends on it, and this is its
+// costliest); the viewport and matrices put a quad of the target's size over all of it, as the plug-in draws a
 // pass.
 void makeTarget() {
-  GLuint textures[2], frameBuffer = 0;
-  glGenTextures(2, textures);
-  for (GLuint t : textures) {
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTargetSize, kTargetSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  }
-  glGenFramebuffersEXT(1, &frameBuffer);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
-  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, textures[0], 0);
-  glBindTexture(GL_TEXTURE_2D, textures[1]);
+  GLRenderTarget target;
+  target.create();
+  target.resize(GL_RGBA8, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.frameBuffer);
+  createSampledTexture();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTargetSize, kTargetSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glViewport(0, 0, kTargetSize, kTargetSize);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
