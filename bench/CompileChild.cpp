@@ -203,7 +203,7 @@ int compileChildMain(const std::string& dimension, long n, size_t stackBytes) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
 
-  const SweepDimension* d = findDimension(dimension);
+  const testkit::SweepDimension* d = testkit::findDimension(dimension);
   if (!d) {
     report("error no dimension " + dimension);
     return 2;

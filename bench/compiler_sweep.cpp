@@ -32,6 +32,9 @@
 namespace {
 
 using namespace bench;
+using testkit::findDimension;
+using testkit::SweepDimension;
+using testkit::sweepDimensions;
 
 // The machine is shared: no more children than this at once.
 constexpr int kWorkers = 4;

@@ -35,7 +35,7 @@ struct Construct {
   ShaderLimit limit;
   long most;  // a count past the limit, where the search for the largest one kept begins
 
-  const bench::SweepDimension& sweep() const { return *bench::findDimension(dimension); }
+  const testkit::SweepDimension& sweep() const { return *testkit::findDimension(dimension); }
 };
 
 const Construct kConstructs[] = {
@@ -99,7 +99,7 @@ class LimitsSession : public SessionFixture {
   }
 
   // The largest count the check keeps, found by halving; 0 when even 1 is refused.
-  long largestKept(const bench::SweepDimension& d, long most) {
+  long largestKept(const testkit::SweepDimension& d, long most) {
     ShaderLimitFinding finding;
     long low = 0, high = most;  // low is kept, high is not
     EXPECT_FALSE(kept(d.text(high), d.graph, finding)) << d.name << " at " << high;
@@ -188,7 +188,7 @@ class KernelLimits : public LimitsSession, public ::testing::WithParamInterface<
 
 TEST_P(KernelLimits, TheLargestKeptCompilesOnASmallStackAndOneMoreIsRefused) {
   ASSERT_TRUE(kNoShaderCache);
-  const bench::SweepDimension& d = GetParam().sweep();
+  const testkit::SweepDimension& d = GetParam().sweep();
   const long n = largestKept(d, GetParam().most);
   ASSERT_GT(n, 0) << "the construct is refused even at 1";
   // The step past the largest kept passes this construct's limit, not another's.

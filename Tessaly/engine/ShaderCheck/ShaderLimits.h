@@ -8,9 +8,11 @@
 // the driver. Each limit was set from a measurement of Mesa on a thread with a 512 KiB stack (README), far above
 // what real kernels write.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+// Every limit, in the order of the table that gives each its value and its words (ShaderLimits.cpp).
 enum class ShaderLimit : uint8_t {
   Tokens,            // the tokens the compiler reads, macros expanded
   MacroExpansion,    // the tokens the preprocessor reads in the lines it keeps and that macros make
@@ -20,7 +22,7 @@ enum class ShaderLimit : uint8_t {
   StatementNesting,  // statements and blocks inside one another, those of inlined calls included
   StructureNesting,  // structures inside one another, as definitions or as members' types
   ArrayElements,     // the components of the arrays (and structures) of a function with its calls, and the globals
-  ArraySize,         // an array size that is no constant the check can work out
+  ArraySize,         // an array size that is no constant the check can work out (no value: any such size is past it)
   ArrayIndex,        // a constant index past the largest array (it sizes an array declared without a size)
   Variables,         // variables declared in one scope (a block, a function with its parameters, the top level)
   Uniforms,          // uniforms read
@@ -30,27 +32,14 @@ enum class ShaderLimit : uint8_t {
   Branches,          // a function's ifs and loops, with its calls inlined and its loops unrolled
   Samples,           // a function's texture reads, with its calls inlined and its loops unrolled
 };
+constexpr size_t kShaderLimitCount = static_cast<size_t>(ShaderLimit::Samples) + 1;
 
+// A value for every limit.
 struct ShaderLimitValues {
-  int64_t tokens;
-  int64_t macroExpansion;
-  int64_t macroNesting;
-  int64_t expressionDepth;
-  int64_t parentheses;
-  int64_t statementNesting;
-  int64_t structureNesting;
-  int64_t arrayElements;
-  int64_t variables;
-  int64_t uniforms;
-  int64_t functions;
-  int64_t callDepth;
-  int64_t inlinedTokens;
-  int64_t branches;
-  int64_t samples;
+  int64_t values[kShaderLimitCount];
 
-  // The value that holds `limit`; null for one that has no value (ArraySize). ArrayIndex shares arrayElements.
-  int64_t* field(ShaderLimit limit);
-  int64_t of(ShaderLimit limit) const;
+  int64_t of(ShaderLimit limit) const { return values[static_cast<size_t>(limit)]; }
+  void set(ShaderLimit limit, int64_t value) { values[static_cast<size_t>(limit)] = value; }
 };
 
 // The limits every shader of the plug-in is held to.

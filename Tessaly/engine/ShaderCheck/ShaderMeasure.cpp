@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "Saturating.h"
 
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+using namespace saturating;
+
 // The most turns of a loop the compiler unrolls (Mesa's llvmpipe: 32).
 constexpr int64_t kUnrolledTurns = 32;
-
-int64_t add(int64_t a, int64_t b) { return a > kMax - b ? kMax : a + b; }
-int64_t multiply(int64_t a, int64_t b) { return b != 0 && a > kMax / b ? kMax : a * b; }
 
 bool isQualifier(std::string_view w) {
   static constexpr std::string_view kQualifiers[] = {
@@ -68,7 +67,7 @@ void ShaderMeasure::take() {
   last_ = ahead_.front();
   ahead_.pop_front();
   if (current_) current_->tokens = add(current_->tokens, multiplier());
-  if (++tokens_ > limits_.tokens) within(ShaderLimit::Tokens, tokens_, last_.line);
+  if (++tokens_ > limits_.of(ShaderLimit::Tokens)) within(ShaderLimit::Tokens, tokens_, last_.line);
 }
 
 bool ShaderMeasure::stop(ShaderLimit limit, int64_t found, ShaderOrigin where, ShaderOrigin value) {
@@ -250,7 +249,7 @@ int64_t ShaderMeasure::arraySize() {
     within(ShaderLimit::ArraySize, 1, line);
     return 1;
   }
-  const int64_t n = v.kind == ShaderValue::Int ? v.i : (v.f >= 9.2e18 ? kMax : static_cast<int64_t>(v.f));
+  const int64_t n = v.kind == ShaderValue::Int ? v.i : fromDouble(v.f);
   return std::max<int64_t>(n, 1);
 }
 

@@ -2,7 +2,7 @@
 
 #include "RepeatedText.h"
 
-namespace bench {
+namespace testkit {
 
 namespace {
 
@@ -292,4 +292,4 @@ const SweepDimension* findDimension(const std::string& name) {
   return nullptr;
 }
 
-}  // namespace bench
+}  // namespace testkit

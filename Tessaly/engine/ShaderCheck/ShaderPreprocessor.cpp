@@ -169,7 +169,7 @@ class ShaderPreprocessor::Expansion {
   // The macro's text with every parameter replaced by its argument expanded (anew for each use), then pasted.
   bool substitute(const Macro& m, const std::vector<std::vector<ShaderToken>>& arguments, uint32_t line,
                   std::vector<ShaderToken>& out) {
-    if (nesting_ + 1 > pp_.limits_.macroNesting) return pp_.stop(ShaderLimit::MacroNesting, nesting_ + 1, line);
+    if (nesting_ + 1 > pp_.limits_.of(ShaderLimit::MacroNesting)) return pp_.stop(ShaderLimit::MacroNesting, nesting_ + 1, line);
     for (const ShaderToken& b : m.body) {
       const auto p = b.kind == ShaderToken::Identifier ? std::find(m.parameters.begin(), m.parameters.end(), b.text)
                                                        : m.parameters.end();
@@ -240,7 +240,7 @@ bool ShaderPreprocessor::next(ShaderToken& t) {
 bool ShaderPreprocessor::lexLine(std::vector<ShaderToken>& tokens, bool& isDirective) {
   // Every directive is read (an #elif of a group left out may be the one taken) and every line of a group kept:
   // they are counted, and never held past the budget. Other lines of a group left out are passed over.
-  const int64_t room = std::max<int64_t>(limits_.macroExpansion - produced_ + 1, 8);
+  const int64_t room = std::max<int64_t>(limits_.of(ShaderLimit::MacroExpansion) - produced_ + 1, 8);
   size_t count = 0;
   if (!lexer_.nextLine(tokens, isDirective, static_cast<size_t>(room), count)) return false;
   if ((isDirective || active()) && !produced(count, tokens.empty() ? 0 : tokens.front().line)) return false;
@@ -373,7 +373,7 @@ int ShaderPreprocessor::condition(const std::vector<ShaderToken>& tokens, size_t
 
 bool ShaderPreprocessor::produced(size_t count, uint32_t line) {
   produced_ += static_cast<int64_t>(count);
-  return produced_ <= limits_.macroExpansion || stop(ShaderLimit::MacroExpansion, produced_, line);
+  return produced_ <= limits_.of(ShaderLimit::MacroExpansion) || stop(ShaderLimit::MacroExpansion, produced_, line);
 }
 
 bool ShaderPreprocessor::stop(ShaderLimit limit, int64_t found, uint32_t line) {

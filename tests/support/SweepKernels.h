@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace testkit {
 
 struct SweepDimension {
   const char* name;
@@ -19,4 +19,4 @@ const std::vector<SweepDimension>& sweepDimensions();
 // Null when no dimension has the name.
 const SweepDimension* findDimension(const std::string& name);
 
-}  // namespace bench
+}  // namespace testkit

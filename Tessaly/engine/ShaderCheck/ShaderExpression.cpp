@@ -6,34 +6,11 @@
 #include <cstring>
 #include <limits>
 
+#include "Saturating.h"
+
 namespace {
 
-constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-
-// Integer arithmetic that stops at the ends of 64 bits instead of wrapping.
-int64_t plus(int64_t a, int64_t b) {
-  int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? kMax : kMin;
-  return r;
-}
-int64_t minus(int64_t a, int64_t b) {
-  int64_t r = 0;
-  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? kMax : kMin;
-  return r;
-}
-int64_t times(int64_t a, int64_t b) {
-  int64_t r = 0;
-  if (__builtin_mul_overflow(a, b, &r)) return (a < 0) == (b < 0) ? kMax : kMin;
-  return r;
-}
-
-int64_t toInteger(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 9.2e18) return kMax;
-  if (v <= -9.2e18) return kMin;
-  return static_cast<int64_t>(v);
-}
+using namespace saturating;
 
 struct BinaryOperator {
   std::string_view text;
@@ -82,17 +59,17 @@ ShaderValue arithmetic(std::string_view op, ShaderValue a, ShaderValue b) {
     return {};
   }
   const int64_t x = a.i, y = b.i;
-  if (op == "+") return ShaderValue::integer(plus(x, y));
-  if (op == "-") return ShaderValue::integer(minus(x, y));
-  if (op == "*") return ShaderValue::integer(times(x, y));
+  if (op == "+") return ShaderValue::integer(add(x, y));
+  if (op == "-") return ShaderValue::integer(subtract(x, y));
+  if (op == "*") return ShaderValue::integer(multiply(x, y));
   if (y == 0) return {};
-  if (op == "/") return ShaderValue::integer(x == kMin && y == -1 ? kMax : x / y);
+  if (op == "/") return ShaderValue::integer(divide(x, y));
   if (op == "%") return ShaderValue::integer(y == -1 ? 0 : x % y);
   if (op == "&") return ShaderValue::integer(x & y);
   if (op == "|") return ShaderValue::integer(x | y);
   if (op == "^") return ShaderValue::integer(x ^ y);
   if (y < 0 || y > 62) return {};
-  if (op == "<<") return ShaderValue::integer(times(x, int64_t(1) << y));
+  if (op == "<<") return ShaderValue::integer(multiply(x, int64_t(1) << y));
   if (op == ">>") return ShaderValue::integer(x >> y);
   return {};
 }
@@ -100,7 +77,7 @@ ShaderValue arithmetic(std::string_view op, ShaderValue a, ShaderValue b) {
 ShaderValue prefix(std::string_view op, ShaderValue a) {
   if (!a.known()) return {};
   if (op == "+") return a;
-  if (op == "-") return a.kind == ShaderValue::Float ? ShaderValue::real(-a.f) : ShaderValue::integer(minus(0, a.i));
+  if (op == "-") return a.kind == ShaderValue::Float ? ShaderValue::real(-a.f) : ShaderValue::integer(subtract(0, a.i));
   if (op == "!") return ShaderValue::integer(a.asFloat() == 0);
   if (op == "~" && a.kind == ShaderValue::Int) return ShaderValue::integer(~a.i);
   return {};
@@ -110,7 +87,7 @@ ShaderValue prefix(std::string_view op, ShaderValue a) {
 ShaderValue construct(std::string_view name, int count, ShaderValue a, ShaderValue b, ShaderValue c) {
   if (!a.known() || (count > 1 && !b.known()) || (count > 2 && !c.known())) return {};
   if (count == 1) {
-    if (name == "int" || name == "uint") return ShaderValue::integer(a.kind == ShaderValue::Int ? a.i : toInteger(a.f));
+    if (name == "int" || name == "uint") return ShaderValue::integer(a.kind == ShaderValue::Int ? a.i : fromDouble(a.f));
     if (name == "float") return ShaderValue::real(a.asFloat());
     if (name == "bool") return a.truth();
     if (name == "abs")
@@ -136,7 +113,7 @@ ShaderValue shaderNumber(std::string_view text) {
     int64_t v = 0;
     for (n = 2; n < text.size() && std::isxdigit(static_cast<unsigned char>(text[n])); ++n) {
       const char c = text[n];
-      v = plus(times(v, 16), std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
+      v = add(multiply(v, 16), std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
     }
     return n > 2 ? ShaderValue::integer(v) : ShaderValue();
   }
@@ -151,7 +128,7 @@ ShaderValue shaderNumber(std::string_view text) {
       digits = true;
       mantissa = mantissa * 10 + (c - '0');
       if (point) --scale;
-      integer = plus(times(integer, octal ? 8 : 10), c - '0');
+      integer = add(multiply(integer, octal ? 8 : 10), c - '0');
       octal = octal && c < '8';
     } else if (c == '.' && !point) {
       point = true;
@@ -304,7 +281,7 @@ bool ShaderExpression::closeBracket(const ShaderToken& at) {
       operands_.pop_back();
     }
     const ShaderValue& v = index.value;
-    if (v.known() && !context_.indexed(v.kind == ShaderValue::Int ? v.i : toInteger(v.f), at)) stopped_ = true;
+    if (v.known() && !context_.indexed(v.kind == ShaderValue::Int ? v.i : fromDouble(v.f), at)) stopped_ = true;
     Operand array;
     array.depth = done.baseDepth;
     array.origin = done.baseOrigin;

@@ -14,8 +14,7 @@ namespace {
 // Limits so wide that only the one a test measures can be passed.
 ShaderLimitValues wide() {
   ShaderLimitValues v = kShaderLimits;
-  for (int l = 0; l <= static_cast<int>(ShaderLimit::Samples); ++l)
-    if (int64_t* f = v.field(static_cast<ShaderLimit>(l))) *f = int64_t(1) << 40;
+  for (int64_t& value : v.values) value = int64_t(1) << 40;
   return v;
 }
 
@@ -25,7 +24,7 @@ int64_t measured(ShaderLimit limit, const std::string& text) {
   while (low < high) {
     const int64_t mid = low + (high - low) / 2;
     ShaderLimitValues v = wide();
-    *v.field(limit) = mid;
+    v.set(limit, mid);
     ShaderLimitFinding f;
     if (checkShaderLimits(text.c_str(), f, v))
       high = mid;

@@ -1,0 +1,98 @@
+#include "ShaderLimits.h"
+
+#include <string>
+#include <string_view>
+
+#include "ShaderMeasure.h"
+#include "ShaderPreprocessor.h"
+
+namespace {
+
+// Each limit once: its value and what a shader past it is told. Each value was measured on Mesa (README): far below
+// where compiling crashes on a 512 KiB stack or passes 1 s or 256 MB, and far above what real kernels write. In the
+// words, {found} is what was found, {index} the index an ArrayIndex finding found, {limit} the limit, and {calls}
+// says that a function's own count takes in those of the functions it calls.
+struct Row {
+  ShaderLimit limit;
+  int64_t value;
+  const char* words;
+};
+
+constexpr int64_t kArrayComponents = 2048;
+
+constexpr Row kRows[] = {
+    {ShaderLimit::Tokens, 100000, "more than {limit} tokens once macros are expanded"},
+    {ShaderLimit::MacroExpansion, 250000, "more than {limit} tokens for the preprocessor, with what macros make"},
+    {ShaderLimit::MacroNesting, 64, "macro calls nested more than {limit} deep in macro arguments"},
+    {ShaderLimit::ExpressionDepth, 256, "an expression more than {limit} levels deep"},
+    {ShaderLimit::Parentheses, 256, "parentheses nested more than {limit} deep"},
+    {ShaderLimit::StatementNesting, 64, "statements nested {found} deep with the functions it calls (the limit is {limit})"},
+    {ShaderLimit::StructureNesting, 64, "structures nested more than {limit} deep"},
+    {ShaderLimit::ArrayElements, kArrayComponents, "arrays of {found} components{calls} (the limit is {limit})"},
+    {ShaderLimit::ArraySize, 0, "an array whose size is no constant that can be worked out"},
+    {ShaderLimit::ArrayIndex, kArrayComponents, "an array index of {index} (arrays hold at most {limit} elements)"},
+    {ShaderLimit::Variables, 1024, "more than {limit} variables declared in one scope"},
+    {ShaderLimit::Uniforms, 256, "more than {limit} uniforms read"},
+    {ShaderLimit::Functions, 1024, "more than {limit} functions"},
+    {ShaderLimit::CallDepth, 64, "calls nested {found} functions deep (the limit is {limit})"},
+    {ShaderLimit::InlinedTokens, 100000, "{found} tokens once the functions it calls are inlined (the limit is {limit})"},
+    {ShaderLimit::Branches, 1024,
+     "{found} ifs and loops with the functions it calls and its loops unrolled (the limit is {limit})"},
+    {ShaderLimit::Samples, 512,
+     "{found} texture reads with the functions it calls and its loops unrolled (the limit is {limit})"},
+};
+static_assert(sizeof kRows / sizeof kRows[0] == kShaderLimitCount, "every limit has one row");
+
+constexpr bool rowsInOrder() {
+  for (size_t i = 0; i < kShaderLimitCount; ++i)
+    if (static_cast<size_t>(kRows[i].limit) != i) return false;
+  return true;
+}
+static_assert(rowsInOrder(), "the rows follow the order of ShaderLimit");
+
+constexpr ShaderLimitValues tableValues() {
+  ShaderLimitValues v{};
+  for (size_t i = 0; i < kShaderLimitCount; ++i) v.values[i] = kRows[i].value;
+  return v;
+}
+
+}  // namespace
+
+const ShaderLimitValues kShaderLimits = tableValues();
+
+bool checkShaderLimits(char const* text, ShaderLimitFinding& finding, const ShaderLimitValues& limits) {
+  ShaderLimitFinding macros, measured;
+  ShaderPreprocessor preprocessor(text ? std::string_view(text) : std::string_view(), limits, macros);
+  ShaderMeasure measure(preprocessor, limits, measured);
+  const bool kept = measure.run();
+  if (preprocessor.stopped()) {
+    // The tokens ended at the preprocessor's finding; what the measure made of the rest is moot.
+    finding = macros;
+    finding.function = std::string(measure.openFunction());
+    return false;
+  }
+  finding = measured;
+  return kept;
+}
+
+std::string describeShaderLimit(const ShaderLimitFinding& f) {
+  const std::string_view words = kRows[static_cast<size_t>(f.limit)].words;
+  std::string text;
+  for (size_t at = 0; at < words.size();) {
+    const size_t open = words.find('{', at);
+    text.append(words.substr(at, open - at));
+    if (open == std::string_view::npos) break;
+    const size_t close = words.find('}', open);
+    const std::string_view name = words.substr(open + 1, close - open - 1);
+    if (name == "found")
+      text += std::to_string(f.found);
+    else if (name == "index")
+      text += std::to_string(f.found - 1);
+    else if (name == "limit")
+      text += std::to_string(f.allowed);
+    else if (name == "calls" && !f.function.empty())
+      text += " with those of the functions it calls";
+    at = close + 1;
+  }
+  return text;
+}
