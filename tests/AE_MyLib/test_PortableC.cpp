@@ -2,7 +2,9 @@
 // C runtime's size-bounded forms and UTF-16 paths stand behind the same names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "PortableC.h"
 #include "FileBytes.h"
+#include "PortableC.h"
 #include "TempFolder.h"
+#include "TemporaryName.h"
+#include "UTFConvert.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -117,6 +121,86 @@ TEST(PortableC, BoundedFormattingCountsTheWholeOutput) {
     EXPECT_EQ(g.from(r.size), after) << r.size;
   }
   EXPECT_EQ(MP_sprintf(nullptr, 0, "%s", "counted"), 7);
+}
+
+std::string repeat(const std::string& piece, size_t n) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) text += piece;
+  return text;
+}
+
+// Characters of three bytes (one UTF-16 unit) and of four (two units).
+const std::string kEuro = "\xe2\x82\xac", kSmile = "\xf0\x9f\x98\x80";
+
+bool continuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+size_t utf16Units(const std::string& text) {
+  return UTFConvert::_8to16<std::string, std::u16string>(text).size();
+}
+
+TEST(TemporaryNames, FitWhereTheirFilesNameFitsAndTellTheirFile) {
+  // What a temporary adds to the part of the name it keeps: ".", 8 digits of hash, "-", 16 of number, ".partial".
+  const size_t added = 34;
+  const struct {
+    std::string name;
+    size_t kept;  // bytes of it that the temporary begins with
+  } rows[] = {
+      {"a", 1},
+      {std::string(94, 'n'), 94},  // the longest kept whole
+      {std::string(95, 'n'), 94},
+      {std::string(128, 'n'), 94},
+      {std::string(129, 'n'), 95},
+      {std::string(244, 'n'), 210},
+      {std::string(255, 'n'), 221},
+      // Three bytes each: cut between characters, below the bytes' room.
+      {repeat(kEuro, 85), 219},
+      {"ab" + repeat(kEuro, 84), 218},
+      // Four bytes, two UTF-16 units each: 129 units, so the units leave room for 47 of them.
+      {repeat(kSmile, 63) + "abc", 188},
+      // On Windows the units count: 200 units in 400 bytes keep 166 units.
+      {repeat("\xc3\xa9", 200), 332},
+      // Not UTF-8 at all: a run of continuation bytes is never cut, and counts as one character.
+      {"x" + std::string(250, '\x80'), 0},
+      {std::string(200, 'n') + "\xe2" + std::string(60, '\x82'), 167},
+  };
+  for (const auto& r : rows) {
+    const TemporaryName names(r.name);
+    const std::string temp = names.make(0x0123456789abcdefull);
+    ASSERT_GE(temp.size(), added) << r.name;
+    const size_t kept = temp.size() - added;
+    EXPECT_EQ(kept, r.kept) << r.name;
+    EXPECT_EQ(temp.compare(0, kept, r.name, 0, kept), 0) << r.name;
+    EXPECT_TRUE(kept == r.name.size() || !continuationByte(r.name[kept])) << r.name << ": cut inside a character";
+    EXPECT_LE(temp.size(), std::max(r.name.size(), TemporaryName::kShortName)) << r.name;
+    EXPECT_LE(utf16Units(temp), std::max(utf16Units(r.name), TemporaryName::kShortName)) << r.name;
+    EXPECT_EQ(temp.substr(kept, 1), ".") << r.name;
+    EXPECT_EQ(temp.substr(kept + 9), "-0123456789abcdef.partial") << r.name;
+    EXPECT_TRUE(names.names(temp)) << r.name;
+    EXPECT_TRUE(names.names(names.make(0))) << r.name;
+    EXPECT_TRUE(names.names(names.make(UINT64_MAX))) << r.name;
+    EXPECT_FALSE(names.names(r.name)) << r.name;
+    // Neither a longer name that begins with this one nor one named as this one's temporary shares them.
+    const std::string sibling = r.name + "x";
+    EXPECT_FALSE(names.names(TemporaryName(sibling).make(0x0123456789abcdefull))) << r.name;
+    EXPECT_FALSE(TemporaryName(sibling).names(temp)) << r.name;
+    EXPECT_FALSE(names.names(TemporaryName(temp).make(1))) << r.name;
+  }
+  // Two long names that differ only past the part they keep still have temporaries of their own.
+  const std::string one(250, 'n'), two = std::string(249, 'n') + "m";
+  ASSERT_EQ(TemporaryName(one).make(7).substr(0, 216), TemporaryName(two).make(7).substr(0, 216));
+  EXPECT_FALSE(TemporaryName(one).names(TemporaryName(two).make(7)));
+  // Only numbers as a save writes them: 16 lowercase hexadecimal digits.
+  const TemporaryName names("kept");
+  const std::string temp = names.make(0xabcdefull);
+  std::string upper = temp, shorter = temp;
+  upper[upper.size() - 9] = 'F';
+  shorter.erase(shorter.size() - 9, 1);
+  EXPECT_FALSE(names.names(upper));
+  EXPECT_FALSE(names.names(shorter));
+  EXPECT_FALSE(names.names(temp + ".partial"));
+  EXPECT_FALSE(names.names("kept.partial"));
 }
 
 class PortableFiles : public ::testing::Test {
