@@ -1,24 +1,14 @@
 #include "PortableC.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#ifdef _WIN32
 #include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#include <windows.h>
-
 #include "UTFConvert.h"
-#else
-#include <unistd.h>
 #endif
 
 namespace {
@@ -31,14 +21,6 @@ std::wstring wide(char const* s) {
 }
 #endif
 
-void removeFile(char const* path) {
-#ifdef _WIN32
-  _wremove(wide(path).c_str());
-#else
-  std::remove(path);
-#endif
-}
-
 // The stream's length in bytes, read by seeking to its end: -1 when it cannot seek or tell.
 long long streamLength(FILE* f) {
 #ifdef _WIN32
@@ -47,79 +29,6 @@ long long streamLength(FILE* f) {
 #else
   if (fseeko(f, 0, SEEK_END) != 0) return -1;
   return ftello(f);
-#endif
-}
-
-// What the stream holds, through to the disk.
-bool syncToDisk(FILE* f) {
-  if (std::fflush(f) != 0) return false;
-#ifdef _WIN32
-  return _commit(_fileno(f)) == 0;
-#else
-  return fsync(fileno(f)) == 0;
-#endif
-}
-
-// A descriptor open for writing on a file that this call made: errno is EEXIST when the name was taken already, and
-// the file is then left alone. Permissions are what a new file gets under the process's umask.
-int createExclusive(std::string const& path) {
-#ifdef _WIN32
-  int fd = -1;
-  const int flags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
-  const errno_t err = _wsopen_s(&fd, wide(path.c_str()).c_str(), flags, _SH_DENYRW, _S_IREAD | _S_IWRITE);
-  if (err != 0) errno = err;
-  return err == 0 ? fd : -1;
-#else
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
-}
-
-// A new file of this save's own beside `path`, its name stored in `temp`; null when none could be made. The name
-// holds the process's id and the first count from 1 up that no file has yet: a name is only ever taken by making
-// its file, so two saves, of one process or of two, never write into or remove each other's file, and a file
-// left by a process that died with the same id is passed over.
-FILE* createBeside(std::string const& path, std::string& temp) {
-#ifdef _WIN32
-  const std::string process = std::to_string(GetCurrentProcessId());
-#else
-  const std::string process = std::to_string(getpid());
-#endif
-  // So many names taken at once means files left behind, not saves under way: the save gives up.
-  for (int count = 1; count <= 100; ++count) {
-    temp = path + "." + process + "-" + std::to_string(count) + ".partial";
-    const int fd = createExclusive(temp);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return nullptr;
-#ifdef _WIN32
-    FILE* f = _fdopen(fd, "wb");
-    if (!f) _close(fd);
-#else
-    FILE* f = fdopen(fd, "wb");
-    if (!f) close(fd);
-#endif
-    if (!f) removeFile(temp.c_str());
-    return f;
-  }
-  return nullptr;
-}
-
-// The file at `from` takes the name `to`, replacing a file there, and the change of name reaches the disk.
-bool renameOver(char const* from, char const* to) {
-#ifdef _WIN32
-  return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-  if (std::rename(from, to) != 0) return false;
-  // The name lives in the folder, which is synced on its own. The file has its name by now whatever this answers,
-  // and some file systems cannot sync a folder at all, so a failure here is no failure of the save.
-  const std::string path(to);
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
 #endif
 }
 
@@ -217,17 +126,4 @@ char* loadFromFile(char const* path, char const* mode) {
   }
   std::fclose(f);
   return block;
-}
-
-bool saveToFile(char const* path, void const* data, size_t bytes) {
-  // An empty path would put the new file in the working folder under its suffix alone.
-  if (!path || !*path || (bytes && !data)) return false;
-  std::string temp;
-  FILE* f = createBeside(path, temp);
-  if (!f) return false;
-  bool whole = (bytes == 0 || std::fwrite(data, bytes, 1, f) == 1) && syncToDisk(f);
-  whole = std::fclose(f) == 0 && whole;
-  if (whole && renameOver(temp.c_str(), path)) return true;
-  removeFile(temp.c_str());
-  return false;
 }

@@ -39,10 +39,14 @@ int MP_fprintf(FILE* stream, char const* format, ...) TSY_PRINTF_FORMAT(2, 3);
 // told (a pipe, a file that cannot seek to its end) or the block cannot be had.
 char* loadFromFile(char const* path, char const* mode);
 // The bytes as the whole content of the file at `path`, never a part of them: they go into a new file beside it
-// that this save alone made and writes, named as the path followed by ".", the process's id, "-", the first count
-// from 1 up that names no file yet, and ".partial". That file takes the path's name, replacing any file there, only
-// once whole and on disk, so saves of one file at once, from threads or processes, each put all of their bytes
-// there or none, the last one renamed staying. On failure that file is removed (never another save's), what was at
-// the path stays as it was, and the result is false. The file gets what any new file gets under the process's
-// umask for its permissions.
+// that this save alone made and writes, a temporary named after the file (see TemporaryName.h), which takes the
+// path's name, replacing any file there, only once whole and on disk, so saves of one file at once, from threads
+// or processes, each put all of their bytes there or none, the last one renamed staying. Each save first removes
+// the temporaries of the file that earlier saves left and whose saves are over (cut short with their process, say),
+// never one of a save still under way nor a file of another name. On failure this save's temporary is removed, what
+// was at the path stays as it was, and the result is false. The one failure after the rename is that of syncing
+// the folder, which may leave the new name off the disk: the result is false, and the new file stands whole at the
+// path. A folder that cannot be opened, or whose system syncs no folder, is not synced. On Windows, a file that
+// another program holds open for a moment cannot be replaced: that is tried again for up to a second. The file
+// gets what any new file gets under the process's umask for its permissions.
 bool saveToFile(char const* path, void const* data, size_t bytes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileBytes.h"
@@ -19,8 +21,13 @@
 #include "UTFConvert.h"
 
 #ifdef _WIN32
-#include <process.h>
+#include <windows.h>
 #else
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ChildProcess.h"
@@ -260,19 +267,178 @@ TEST_F(PortableFiles, SavingWritesEveryByteAndReplacesAFileWhole) {
   EXPECT_EQ(names(), (std::set<std::string>{kWideName, "empty"}));
 }
 
-TEST_F(PortableFiles, ASavePassesOverFilesLeftUnderTheNamesItWouldTake) {
-  // As a process that died part way through a save leaves its file, and a later one can get its id.
-#ifdef _WIN32
-  const std::string process = std::to_string(_getpid());
-#else
-  const std::string process = std::to_string(getpid());
-#endif
-  const std::vector<std::string> left{"kept." + process + "-1.partial", "kept." + process + "-2.partial"};
+// What a leftover of `file` is: a temporary of its name that no save holds.
+std::string leftoverOf(const std::string& file, uint64_t number) {
+  return TemporaryName(file).make(number);
+}
+
+TEST_F(PortableFiles, ASaveRemovesItsFilesLeftoversAndNothingElse) {
+  writeBytes(path("kept"), "the old content");
+  // As saves cut short leave them, however many.
+  std::set<std::string> left;
+  for (uint64_t n = 0; n < 150; ++n) left.insert(leftoverOf("kept", n * 0x0123456789abcdefull));
   for (const std::string& name : left) writeBytes(path(name), "left behind");
+  // A leftover of a name as long as this one's, and of one that begins with it.
+  const std::string other = leftoverOf("kelp", 1), longer = leftoverOf("kept2", 1);
+  std::string shaped = leftoverOf("kept", 1);
+  shaped.replace(shaped.size() - 12, 4, "ABCD");  // not a number a save draws
+  const std::set<std::string> others{
+      other, longer, shaped, "kept.partial", "kept.123-1.partial", "kept.txt", "kept2", leftoverOf("kept", 2) + ".x",
+  };
+  for (const std::string& name : others) writeBytes(path(name), "another file");
+  namespace fs = std::filesystem;
+  const std::string folder = leftoverOf("kept", 3);
+  ASSERT_TRUE(fs::create_directory(fs::u8path(path(folder))));
   EXPECT_TRUE(saveToFile(path("kept").c_str(), "new", 3));
   EXPECT_EQ(readBytes(path("kept")), "new");
-  for (const std::string& name : left) EXPECT_EQ(readBytes(path(name)), "left behind") << name;
-  EXPECT_EQ(names(), (std::set<std::string>{"kept", left[0], left[1]}));
+  std::set<std::string> want = others;
+  want.insert({"kept", folder});
+  EXPECT_EQ(names(), want);
+  for (const std::string& name : others) EXPECT_EQ(readBytes(path(name)), "another file") << name;
+}
+
+// Holds the file as a save under way holds its temporary.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path) {
+#ifdef _WIN32
+    h_ = CreateFileW(std::filesystem::u8path(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) release();
+#endif
+  }
+  ~HeldFile() { release(); }
+  bool held() const {
+#ifdef _WIN32
+    return h_ != INVALID_HANDLE_VALUE;
+#else
+    return fd_ >= 0;
+#endif
+  }
+  void release() {
+#ifdef _WIN32
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+#else
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+};
+
+TEST_F(PortableFiles, ASaveLeavesTheTemporaryOfASaveUnderWay) {
+  const std::string live = leftoverOf("kept", 42);
+  HeldFile writer(path(live));
+  ASSERT_TRUE(writer.held());
+  EXPECT_TRUE(saveToFile(path("kept").c_str(), "new", 3));
+  EXPECT_EQ(names(), (std::set<std::string>{"kept", live}));
+  // Once the save that held it is gone, it is a leftover.
+  writer.release();
+  EXPECT_TRUE(saveToFile(path("kept").c_str(), "newer", 5));
+  EXPECT_EQ(names(), std::set<std::string>{"kept"});
+  EXPECT_EQ(readBytes(path("kept")), "newer");
+}
+
+// What another save finds of a temporary when it tries to take it for a leftover.
+enum class Found { held, taken, gone };
+
+Found tryToTake(const std::string& path) {
+#ifdef _WIN32
+  // Deleting a file opens it for deleting first.
+  const HANDLE h = CreateFileW(std::filesystem::u8path(path).c_str(), DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? Found::held : Found::gone;
+  CloseHandle(h);
+  return Found::taken;
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Found::gone;
+  const Found found = flock(fd, LOCK_EX | LOCK_NB) == 0 ? Found::taken : Found::held;
+  close(fd);
+  return found;
+#endif
+}
+
+TEST_F(PortableFiles, ASaveHoldsItsTemporaryWhileAnotherSavesTheFile) {
+  writeBytes(path("shared"), "the old content");
+  const std::string target = path("shared");
+  const std::string big(8 << 20, 'b');
+  // The other save must meet this one's temporary while it is being written: it is looked for until seen.
+  int met = 0;
+  for (int attempt = 0; attempt < 20 && met == 0; ++attempt) {
+    std::atomic<bool> done{false};
+    bool saved = false;
+    std::thread writer([&] {
+      saved = saveToFile(target.c_str(), big.data(), big.size());
+      done = true;
+    });
+    std::string temp;
+    Found found = Found::gone;
+    while (!done && found == Found::gone) {
+      for (const std::string& name : names()) {
+        std::error_code ec;
+        // Bytes in it show that its save holds it: it writes only once it does.
+        if (name != "shared" && std::filesystem::file_size(std::filesystem::u8path(path(name)), ec) > 0 && !ec) {
+          temp = name;
+          found = tryToTake(path(name));
+        }
+      }
+    }
+    const bool savedToo = saveToFile(target.c_str(), "small", 5);
+    const bool stillThere = !temp.empty() && pathExists(path(temp));
+    writer.join();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(savedToo);
+    EXPECT_NE(found, Found::taken) << temp;
+    met += stillThere;
+    const std::string last = readBytes(target);
+    EXPECT_TRUE(last == "small" || last == big) << last.size() << " bytes";
+    EXPECT_EQ(names(), std::set<std::string>{"shared"});
+  }
+  EXPECT_GT(met, 0) << "no save met another's temporary";
+}
+
+TEST_F(PortableFiles, NamesUpToTheSystemsLimitSave) {
+  const std::set<std::string> long_{std::string(244, 'n'), std::string(255, 'n'), repeat(kEuro, 85),
+                                    repeat(kSmile, 63) + "abc"};
+  for (const std::string& name : long_) {
+    EXPECT_TRUE(saveToFile(path(name).c_str(), name.data(), name.size())) << name;
+    EXPECT_EQ(readBytes(path(name)), name);
+  }
+  EXPECT_EQ(names(), long_);
+}
+
+TEST_F(PortableFiles, SavesOfOneFileFromThreadsAtOnceLeaveOneOfThemWhole) {
+  writeBytes(path("shared"), "the old content");
+  const std::string target = path("shared");
+  // Different lengths too, so that one cut to the other's length is seen.
+  const std::string a(256 * 1024, 'a'), b(260 * 1024, 'b');
+  std::atomic<bool> go{false};
+  auto saves = [&](const std::string& bytes) {
+    while (!go) std::this_thread::yield();
+    int failed = 0;
+    for (int n = 0; n < 40; ++n) failed += !saveToFile(target.c_str(), bytes.data(), bytes.size());
+    return failed;
+  };
+  int failedB = 0;
+  std::thread other([&] { failedB = saves(b); });
+  go = true;
+  EXPECT_EQ(saves(a), 0);
+  other.join();
+  EXPECT_EQ(failedB, 0);
+  const std::string last = readBytes(target);
+  EXPECT_TRUE(last == a || last == b) << last.size() << " bytes";
+  EXPECT_EQ(names(), std::set<std::string>{"shared"});
 }
 
 TEST_F(PortableFiles, ASaveThatCannotBeMadeLeavesNothing) {
@@ -314,6 +480,83 @@ TEST_F(PortableFiles, AWriteCutShortLeavesTheOldFileWhole) {
   EXPECT_EQ(r.exitStatus, 0) << "the save answers false";
   EXPECT_EQ(readBytes(path("kept")), "the old content");
   EXPECT_EQ(names(), std::set<std::string>{"kept"});
+}
+
+// A save of `bytes` bytes whose process the system kills part way through its write, as it kills one that writes
+// past its file-size limit.
+ChildResult saveKilledPartWay(const std::string& target, size_t bytes) {
+  const std::string data(bytes, 'k');
+  return finishChild(startChild(
+      [&] {
+        signal(SIGXFSZ, SIG_DFL);
+        return saveToFile(target.c_str(), data.data(), data.size()) ? 0 : 1;
+      },
+      4096));
+}
+
+TEST_F(PortableFiles, SavesCutShortThenAWholeSaveLeaveTheWholeFileAlone) {
+  writeBytes(path("kept"), "the old content");
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(saveKilledPartWay(path("kept"), 64 * 1024).signal, SIGXFSZ);
+  ASSERT_EQ(saveKilledPartWay(path("other"), 64 * 1024).signal, SIGXFSZ);
+  // Each save of "kept" removed the temporary of the one before it: the last one's is left, and the other file's.
+  const TemporaryName ofKept("kept"), ofOther("other");
+  std::set<std::string> left = names();
+  left.erase("kept");
+  ASSERT_EQ(left.size(), 2u);
+  std::string otherLeft;
+  for (const std::string& name : left) {
+    EXPECT_NE(ofKept.names(name), ofOther.names(name)) << name;
+    if (ofOther.names(name)) otherLeft = name;
+    EXPECT_EQ(readBytes(path(name)).size(), 4096u) << name << " holds what was written before the kill";
+  }
+  EXPECT_EQ(readBytes(path("kept")), "the old content");
+  const std::string whole(64 * 1024, 'w');
+  EXPECT_TRUE(saveToFile(path("kept").c_str(), whole.data(), whole.size()));
+  EXPECT_EQ(readBytes(path("kept")), whole);
+  EXPECT_EQ(names(), (std::set<std::string>{"kept", otherLeft}));
+}
+
+TEST_F(PortableFiles, AShortNameSavesWhereItsPathIsAsLongAsAPathMayBe) {
+  // Folders nested until the file's path, with a name of 20 bytes, is PATH_MAX less its NUL: a temporary's longer
+  // name would take a path past that.
+  const size_t nameBytes = 20, folderBytes = PATH_MAX - 1 - 1 - nameBytes;
+  std::string folder = dir.path();
+  while (folder.size() < folderBytes) {
+    size_t n = std::min<size_t>(200, folderBytes - folder.size() - 1);
+    // Never leave room for a separator alone.
+    if (folderBytes - folder.size() - 1 - n == 1) --n;
+    folder += "/" + std::string(n, 'd');
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder.size();
+  }
+  const std::string target = folder + "/" + std::string(nameBytes, 'f');
+  ASSERT_EQ(target.size(), size_t(PATH_MAX - 1));
+  EXPECT_TRUE(saveToFile(target.c_str(), "deep", 4));
+  EXPECT_EQ(readBytes(target), "deep");
+  EXPECT_EQ(names(folder.substr(dir.path().size() + 1)), std::set<std::string>{std::string(nameBytes, 'f')});
+}
+
+TEST_F(PortableFiles, AFolderThatMayNotBeReadStillTakesSaves) {
+  // Write and search permission alone: the folder cannot be opened to be searched for leftovers or synced. Root may
+  // read any folder, so as root the saves are made as another user, whose folder it is.
+  const std::string folder = path("drop");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const bool root = geteuid() == 0;
+  const uid_t nobody = 65534;
+  if (root) {
+    ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0711), 0);
+  }
+  ASSERT_EQ(chmod(folder.c_str(), 0300), 0);
+  const ChildResult r = runInChild([&] {
+    if (root && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) return 3;
+    const std::string target = folder + "/one";
+    return saveToFile(target.c_str(), "in", 2) && saveToFile(target.c_str(), "again", 5) ? 0 : 1;
+  });
+  ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+  if (r.exitStatus == 3) GTEST_SKIP() << "no other user to save as";
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(readBytes(folder + "/one"), "again");
+  EXPECT_EQ(names("drop"), std::set<std::string>{"one"});
 }
 
 // One process's saves of a file, `rounds` of them, each of which should answer `saves`. The file-size limit makes
