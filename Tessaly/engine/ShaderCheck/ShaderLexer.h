@@ -1,20 +1,16 @@
-// The words of a GLSL text as its preprocessor sees them, one logical line at a time: identifiers, numbers,
-// punctuators and stray bytes, without white space or comments. A backslash before a line end joins the two lines,
-// and a block comment is white space even where it spans lines, so a logical line can cover several lines of the
-// text; every token keeps the line it begins on. A lone '\r' ends a logical line, as it does for the driver, but
-// lines are numbered by their '\n' alone, as the lines of a shader's text are told apart everywhere else.
+// The words of a GLSL text as the driver's compiler reads them once its preprocessor is done: identifiers, numbers,
+// punctuators and stray bytes. Each token keeps the line of the shader's text it comes from.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 struct ShaderToken {
   enum Kind : uint8_t { Identifier, Number, Punctuator, Other };
 
   std::string_view text;
-  uint32_t line = 0;  // 1-based line of the text the token begins on, lines ended by '\n'
+  uint32_t line = 0;  // 1-based line of the text ('\n' counted) the token comes from
   Kind kind = Other;
-  bool painted = false;  // a macro's name met inside its own expansion: it never expands again
 
   bool is(std::string_view s) const { return text == s; }
 };
@@ -29,25 +25,6 @@ class ShaderTokenSource {
   virtual void take() = 0;
 };
 
-class ShaderLexer {
- public:
-  explicit ShaderLexer(std::string_view text) : text_(text) {}
-
-  // The tokens of the next logical line, the first `most` of them; `count` is how many it holds. False when the
-  // text has ended. `directive` tells whether the line begins with '#' (the '#' is not among the tokens).
-  bool nextLine(std::vector<ShaderToken>& tokens, bool& directive, size_t most, size_t& count);
-
- private:
-  // Skips spaces, comments and joined line ends; false at a line end that ends the logical line, or at the end.
-  bool skipBlank();
-  // The length of the token at the position.
-  size_t tokenLength(ShaderToken::Kind& kind) const;
-  char at(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
-  // A backslash directly before a line end: the length of the pair (CR LF counts as one end), else 0.
-  size_t joinedLineEnd(size_t i) const;
-  void advance(size_t n);
-
-  std::string_view text_;
-  size_t pos_ = 0;
-  uint32_t line_ = 1;
-};
+// The length of the compiler's token that begins at text[at], which is no white space, and its kind: an identifier,
+// a number with everything its spelling may hold, a punctuator of up to three characters, or one stray byte.
+size_t shaderTokenLength(std::string_view text, size_t at, ShaderToken::Kind& kind);

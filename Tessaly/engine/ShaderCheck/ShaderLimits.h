@@ -15,8 +15,15 @@
 // Every limit, in the order of the table that gives each its value and its words (ShaderLimits.cpp).
 enum class ShaderLimit : uint8_t {
   Tokens,            // the tokens the compiler reads, macros expanded
-  MacroExpansion,    // the tokens the preprocessor reads in the lines it keeps and that macros make
+  MacroExpansion,    // the preprocessor's steps: tokens read, made, scanned and pasted, parameters used, lookups
   MacroNesting,      // macro calls inside the arguments of macro calls
+  MacroParameters,   // parameters of one function-like macro
+  TokenLength,       // characters of one token the preprocessor or the compiler keeps
+  PreprocessorCharacters,  // characters of the tokens the preprocessor reads and makes, pastes and hands on
+  LineJoins,         // characters the driver searches to join lines that end in a backslash
+  ConditionNesting,  // operators and parentheses of an #if or #elif condition waiting on one another
+  ConditionDivision,  // a condition that may divide the least integer by -1 (no value: any such is past it)
+  DriverDependent,   // text the driver's preprocessor reads otherwise with other extensions (no value either)
   ExpressionDepth,   // levels of one expression: operators, calls, selections, indices
   Parentheses,       // parentheses inside one another
   StatementNesting,  // statements and blocks inside one another, those of inlined calls included
@@ -60,7 +67,7 @@ struct ShaderLimitFinding {
 
 // Measures a shader's text, up to its first NUL as the driver reads it. True when it keeps every limit; otherwise
 // false with the first limit passed. Linear in the text's length and bounded by the limits: it stops at the first
-// one passed, and never recurses deeper than the macro-nesting limit.
+// one passed, and never recurses.
 bool checkShaderLimits(char const* text, ShaderLimitFinding& finding, const ShaderLimitValues& limits = kShaderLimits);
 
 // What was found and the limit, as a phrase for a message: "an expression more than 256 levels deep", "arrays of

@@ -1,226 +1,44 @@
 #include "ShaderPreprocessor.h"
 
-#include <algorithm>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 
-#include "ShaderExpression.h"
+#include "ShaderCondition.h"
 
 namespace {
 
-// Names the driver may define for itself: extensions, profiles and its own built-ins.
-bool driverName(std::string_view name) { return name.rfind("GL_", 0) == 0 || name.rfind("__", 0) == 0; }
+bool conditionalKeyword(ShaderPreprocessorLexer::Keyword k) {
+  using K = ShaderPreprocessorLexer::Keyword;
+  return k == K::If || k == K::Ifdef || k == K::Ifndef || k == K::Elif || k == K::Else || k == K::Endif;
+}
 
-class TokenList : public ShaderTokenSource {
- public:
-  explicit TokenList(const std::vector<ShaderToken>& tokens) : tokens_(tokens) {}
-  bool peek(ShaderToken& t) override {
-    if (at_ >= tokens_.size()) return false;
-    t = tokens_[at_];
-    return true;
+// Whether the compiler may read two printed texts that meet, the first ending in a2 a and the second beginning with
+// b, as other tokens than each alone: names and numbers run on (past an exponent's sign too), operators grow.
+bool mayJoin(char a2, char a, char b) {
+  auto word = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+  };
+  auto op = [](char c) { return c && std::strchr("+-*/%<>=!&|^#", c); };
+  auto exponent = [](char c) { return c && std::strchr("eEpP", c); };
+  return (word(a) && word(b)) || (op(a) && op(b)) || (exponent(a) && (b == '+' || b == '-')) ||
+         ((a == '+' || a == '-') && exponent(a2) && word(b));
+}
+
+bool sameBody(const PpMacro& a, const PpMacro& b) {
+  if (a.function != b.function || a.parameters != b.parameters || a.body.size() != b.body.size()) return false;
+  for (size_t i = 0; i < a.body.size(); ++i) {
+    const PpToken &x = a.body[i], &y = b.body[i];
+    if (x.kind != y.kind || x.text != y.text || x.parameter != y.parameter || (i && x.space != y.space)) return false;
   }
-  void take() override { ++at_; }
-
- private:
-  const std::vector<ShaderToken>& tokens_;
-  size_t at_ = 0;
-};
-
-// A condition's names: macros are expanded before it is read, so a name left is undefined and counts 0, unless
-// only the driver knows it.
-class ConditionNames : public ShaderExpressionContext {
- public:
-  ShaderOperand operandOf(const ShaderToken& name) override {
-    ShaderOperand o;
-    if (!driverName(name.text)) o.value = ShaderValue::integer(0);
-    return o;
-  }
-  bool isTypeName(std::string_view) override { return false; }
-  bool called(const ShaderToken&, const ShaderOperand&, ShaderOperand&) override { return true; }
-  bool assigned(const ShaderOperand&, std::string_view, const ShaderOperand&) override { return true; }
-  bool indexed(int64_t, const ShaderToken&) override { return true; }
-  bool reached(const ShaderOperand&, const ShaderToken&) override { return true; }
-  bool parenthesized(int64_t, const ShaderToken&) override { return true; }
-};
+  return true;
+}
 
 }  // namespace
 
-class ShaderPreprocessor::Expansion {
- public:
-  Expansion(ShaderPreprocessor& pp, std::vector<ShaderToken> tokens, int64_t nesting, bool continuesLines)
-      : pp_(pp), nesting_(nesting), continuesLines_(continuesLines) {
-    frames_.push_back({std::move(tokens), 0, nullptr});
-  }
-  ~Expansion() {
-    std::vector<ShaderToken> none;
-    restart(none);
-  }
-  Expansion(const Expansion&) = delete;
-  Expansion& operator=(const Expansion&) = delete;
-
-  // Expands these tokens from now on (they are swapped in); expansions still under way end.
-  void restart(std::vector<ShaderToken>& tokens) {
-    while (frames_.size() > 1) {
-      if (frames_.back().macro) --frames_.back().macro->active;
-      frames_.pop_back();
-    }
-    frames_[0].tokens.swap(tokens);
-    frames_[0].at = 0;
-  }
-
-  // The next token with macros expanded; false at the end of the tokens or once the preprocessor stopped.
-  bool next(ShaderToken& t) {
-    while (!pp_.stopped_) {
-      if (!pull(t)) return false;
-      if (t.kind != ShaderToken::Identifier || t.painted) return true;
-      if (t.is("__LINE__") || t.is("__FILE__") || t.is("__VERSION__")) {
-        const std::string value = t.is("__LINE__") ? std::to_string(t.line) : t.is("__FILE__") ? "0" : "110";
-        t = pp_.madeToken(value, ShaderToken::Number, t.line);
-        return true;
-      }
-      Macro* m = pp_.macro(t.text);
-      if (!m) return true;
-      if (m->active) {
-        t.painted = true;
-        return true;
-      }
-      std::vector<ShaderToken> replacement;
-      if (m->function) {
-        if (!opensArguments()) return true;
-        std::vector<std::vector<ShaderToken>> arguments;
-        if (!readArguments(arguments)) {
-          if (pp_.stopped_) return false;
-          // No closing parenthesis: the driver refuses the call; the rest goes on as written.
-          for (const auto& a : arguments) replacement.insert(replacement.end(), a.begin(), a.end());
-          frames_.push_back({std::move(replacement), 0, nullptr});
-          return true;
-        }
-        if (!substitute(*m, arguments, t.line, replacement)) return false;
-      } else {
-        if (!pp_.produced(m->body.size(), t.line)) return false;
-        replacement = m->body;
-        for (ShaderToken& r : replacement) r.line = t.line;
-        paste(replacement);
-      }
-      ++m->active;
-      frames_.push_back({std::move(replacement), 0, m});
-    }
-    return false;
-  }
-
- private:
-  struct Frame {
-    std::vector<ShaderToken> tokens;
-    size_t at;
-    Macro* macro;  // the macro this is the expansion of, active until the frame is read through
-  };
-
-  // The next token as it stands; an expansion ends once read through.
-  bool pull(ShaderToken& t) {
-    for (;;) {
-      Frame& f = frames_.back();
-      if (f.at < f.tokens.size()) {
-        t = f.tokens[f.at++];
-        return true;
-      }
-      if (frames_.size() == 1) return false;
-      if (f.macro) --f.macro->active;
-      frames_.pop_back();
-    }
-  }
-
-  // Whether the next token is "(", without ending any expansion; a line's expansion looks on to the next line.
-  bool opensArguments() {
-    for (;;) {
-      for (auto f = frames_.rbegin(); f != frames_.rend(); ++f)
-        if (f->at < f->tokens.size()) return f->tokens[f->at].is("(");
-      if (!continueLine()) return false;
-    }
-  }
-
-  bool continueLine() {
-    std::vector<ShaderToken> more;
-    if (!continuesLines_ || !pp_.continueLine(more)) return false;
-    frames_[0] = {std::move(more), 0, nullptr};
-    return true;
-  }
-
-  // From "(" through its ")": the arguments as written. False when the text ends before the ")".
-  bool readArguments(std::vector<std::vector<ShaderToken>>& arguments) {
-    ShaderToken t;
-    pull(t);
-    arguments.emplace_back();
-    for (int depth = 1;;) {
-      if (!pull(t)) {
-        if (continueLine()) continue;
-        return false;
-      }
-      if (t.is("(")) ++depth;
-      if (t.is(")") && --depth == 0) return true;
-      if (t.is(",") && depth == 1) {
-        arguments.emplace_back();
-      } else {
-        // Copied once more for every call they are nested in: counted, so that nesting cannot multiply the work.
-        arguments.back().push_back(t);
-        if (!pp_.produced(1, t.line)) return false;
-      }
-    }
-  }
-
-  // The macro's text with every parameter replaced by its argument expanded (anew for each use), then pasted.
-  bool substitute(const Macro& m, const std::vector<std::vector<ShaderToken>>& arguments, uint32_t line,
-                  std::vector<ShaderToken>& out) {
-    if (nesting_ + 1 > pp_.limits_.of(ShaderLimit::MacroNesting)) return pp_.stop(ShaderLimit::MacroNesting, nesting_ + 1, line);
-    for (const ShaderToken& b : m.body) {
-      const auto p = b.kind == ShaderToken::Identifier ? std::find(m.parameters.begin(), m.parameters.end(), b.text)
-                                                       : m.parameters.end();
-      if (p == m.parameters.end()) {
-        out.push_back(b);
-        out.back().line = line;
-        if (!pp_.produced(1, line)) return false;
-        continue;
-      }
-      const size_t index = static_cast<size_t>(p - m.parameters.begin());
-      if (index >= arguments.size()) continue;
-      Expansion argument(pp_, arguments[index], nesting_ + 1, false);
-      for (ShaderToken t; argument.next(t);) {
-        out.push_back(t);
-        if (!pp_.produced(1, line)) return false;
-      }
-      if (pp_.stopped_) return false;
-    }
-    paste(out);
-    return true;
-  }
-
-  void paste(std::vector<ShaderToken>& tokens) {
-    size_t kept = 0;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      if (kept > 0 && tokens[i].is("##") && i + 1 < tokens.size()) {
-        ShaderToken& left = tokens[kept - 1];
-        const ShaderToken& right = tokens[++i];
-        const std::string joined = std::string(left.text) + std::string(right.text);
-        left = pp_.madeToken(joined, left.kind == ShaderToken::Punctuator ? ShaderToken::Other : left.kind, left.line);
-        continue;
-      }
-      tokens[kept++] = tokens[i];
-    }
-    tokens.resize(kept);
-  }
-
-  ShaderPreprocessor& pp_;
-  std::vector<Frame> frames_;  // frames_[0] holds the tokens given; each one above, a macro's expansion
-  int64_t nesting_;            // macro calls this is the argument of
-  bool continuesLines_;
-};
-
 ShaderPreprocessor::ShaderPreprocessor(std::string_view text, const ShaderLimitValues& limits,
                                        ShaderLimitFinding& finding)
-    : lexer_(text),
-      limits_(limits),
-      finding_(finding),
-      line_(std::make_unique<Expansion>(*this, std::vector<ShaderToken>(), 0, true)) {}
-
-ShaderPreprocessor::~ShaderPreprocessor() = default;
+    : budget_(limits, finding), lexer_(text, budget_), expansion_(macros_, budget_, texts_) {}
 
 bool ShaderPreprocessor::peek(ShaderToken& t) {
   if (!buffered_) buffered_ = next(buffer_);
@@ -229,169 +47,357 @@ bool ShaderPreprocessor::peek(ShaderToken& t) {
 }
 
 bool ShaderPreprocessor::next(ShaderToken& t) {
-  while (!stopped_) {
-    if (line_->next(t)) return true;
-    if (stopped_ || !readTextLine(lineTokens_)) return false;
-    line_->restart(lineTokens_);
+  while (readyAt_ >= ready_.size()) {
+    ready_.clear();
+    readyAt_ = 0;
+    if (stopped()) return false;
+    if (!inLine_) {
+      if (!readLine()) return false;
+      inLine_ = true;
+    }
+    PpToken u;
+    if (expansion_.next(u)) {
+      add(u);
+    } else {
+      inLine_ = false;
+      flush();  // the line ends
+    }
   }
-  return false;
-}
-
-bool ShaderPreprocessor::lexLine(std::vector<ShaderToken>& tokens, bool& isDirective) {
-  // Every directive is read (an #elif of a group left out may be the one taken) and every line of a group kept:
-  // they are counted, and never held past the budget. Other lines of a group left out are passed over.
-  const int64_t room = std::max<int64_t>(limits_.of(ShaderLimit::MacroExpansion) - produced_ + 1, 8);
-  size_t count = 0;
-  if (!lexer_.nextLine(tokens, isDirective, static_cast<size_t>(room), count)) return false;
-  if ((isDirective || active()) && !produced(count, tokens.empty() ? 0 : tokens.front().line)) return false;
+  if (stopped()) return false;
+  t = ready_[readyAt_++];
   return true;
 }
 
-bool ShaderPreprocessor::readTextLine(std::vector<ShaderToken>& tokens) {
-  for (bool isDirective = false;;) {
-    if (hasPendingDirective_) {
-      tokens.swap(pendingDirective_);
-      hasPendingDirective_ = false;
-      isDirective = true;
-    } else if (!lexLine(tokens, isDirective)) {
-      return false;
-    }
-    if (isDirective) {
-      directive(tokens);
-      if (stopped_) return false;
-    } else if (active() && !tokens.empty()) {
-      return true;
-    }
+void ShaderPreprocessor::add(const PpToken& t) {
+  if (t.space) flush();
+  if (t.text.empty()) return;  // a placeholder shows nothing
+  if (!run_.empty()) {
+    const std::string_view last = run_.back().text;
+    const char before = last.size() > 1   ? last[last.size() - 2]
+                        : run_.size() > 1 ? run_[run_.size() - 2].text.back()
+                                          : '\0';
+    if (!mayJoin(before, last.back(), t.text.front())) flush();
   }
+  run_.push_back({t.text, t.line});
 }
 
-bool ShaderPreprocessor::continueLine(std::vector<ShaderToken>& tokens) {
-  bool isDirective = false;
-  while (!hasPendingDirective_ && lexLine(tokens, isDirective)) {
-    if (isDirective) {
-      pendingDirective_.swap(tokens);
-      hasPendingDirective_ = true;
-      return false;
-    }
-    if (!tokens.empty()) return true;
+void ShaderPreprocessor::flush() {
+  if (run_.empty()) return;
+  // The compiler copies what it reads; tokens that join are made here once.
+  std::string_view text = run_[0].text;
+  if (run_.size() > 1) {
+    std::string joined;
+    for (const Piece& p : run_) joined.append(p.text.data(), p.text.size());
+    text = texts_.keep(std::move(joined));
   }
-  return false;
-}
-
-ShaderPreprocessor::Macro* ShaderPreprocessor::macro(std::string_view name) {
-  const auto m = macros_.find(name);
-  return m == macros_.end() ? nullptr : &m->second;
-}
-
-void ShaderPreprocessor::directive(const std::vector<ShaderToken>& tokens) {
-  if (tokens.empty()) return;
-  const ShaderToken& word = tokens[0];
-  if (word.is("if") || word.is("ifdef") || word.is("ifndef")) {
-    if (!active()) {
-      conditions_.push_back({false, true, false, false});
-      return;
-    }
-    int value = 0;
-    if (word.is("if")) {
-      value = condition(tokens, 1);
-    } else if (tokens.size() > 1) {
-      const bool defined = macro(tokens[1].text) != nullptr;
-      value = !defined && driverName(tokens[1].text) ? -1 : defined == word.is("ifdef");
-    }
-    conditions_.push_back({value != 0, value != 0, value < 0, true});
-  } else if (word.is("elif") || word.is("else")) {
-    if (conditions_.empty() || !conditions_.back().outerActive) return;
-    Condition& c = conditions_.back();
-    if (c.every || c.taken) {
-      c.active = c.every;
-      return;
-    }
-    const int value = word.is("else") ? 1 : condition(tokens, 1);
-    c.active = c.taken = value != 0;
-    c.every = value < 0;
-  } else if (word.is("endif")) {
-    if (!conditions_.empty()) conditions_.pop_back();
-  } else if (!active()) {
-    return;
-  } else if (word.is("define")) {
-    define(tokens);
-  } else if (word.is("undef") && tokens.size() > 1) {
-    macros_.erase(tokens[1].text);
-  }
-}
-
-void ShaderPreprocessor::define(const std::vector<ShaderToken>& tokens) {
-  if (tokens.size() < 2 || tokens[1].kind != ShaderToken::Identifier) return;
-  const ShaderToken& name = tokens[1];
-  Macro m;
-  size_t body = 2;
-  // A function-like macro has its "(" right after the name, with no space between.
-  if (tokens.size() > 2 && tokens[2].is("(") && tokens[2].text.data() == name.text.data() + name.text.size()) {
-    m.function = true;
-    for (body = 3; body < tokens.size() && !tokens[body].is(")"); ++body)
-      if (tokens[body].kind == ShaderToken::Identifier) m.parameters.push_back(tokens[body].text);
-    ++body;
-  }
-  if (body < tokens.size()) m.body.assign(tokens.begin() + static_cast<std::ptrdiff_t>(body), tokens.end());
-  macros_[name.text] = std::move(m);
-}
-
-int ShaderPreprocessor::condition(const std::vector<ShaderToken>& tokens, size_t from) {
-  // "defined" is read before expansion.
-  std::vector<ShaderToken> plain;
-  for (size_t i = from; i < tokens.size(); ++i) {
-    if (!tokens[i].is("defined")) {
-      plain.push_back(tokens[i]);
+  if (!budget_.characters(static_cast<int64_t>(text.size()), run_[0].line)) return;
+  // The compiler's tokens, each on the line of the piece it begins in. A quoted run may hold spaces.
+  size_t piece = 0, pieceEnd = run_[0].text.size();
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] == ' ') {
+      ++at;
       continue;
     }
-    size_t name = i + 1;
-    const bool parenthesized = name < tokens.size() && tokens[name].is("(");
-    if (parenthesized) ++name;
-    if (name >= tokens.size()) break;
-    const bool defined = macro(tokens[name].text) != nullptr;
-    if (!defined && driverName(tokens[name].text)) return -1;
-    plain.push_back(madeToken(defined ? "1" : "0", ShaderToken::Number, tokens[i].line));
-    i = name + (parenthesized && name + 1 < tokens.size() && tokens[name + 1].is(")") ? 1 : 0);
+    while (at >= pieceEnd && piece + 1 < run_.size()) pieceEnd += run_[++piece].text.size();
+    ShaderToken u;
+    const size_t n = shaderTokenLength(text, at, u.kind);
+    u.text = text.substr(at, n);
+    u.line = run_[piece].line;
+    if (!budget_.fits(n, u.line)) return;
+    ready_.push_back(u);
+    at += n;
   }
-  std::vector<ShaderToken> expanded;
-  {
-    Expansion expansion(*this, std::move(plain), 0, false);
-    for (ShaderToken t; expansion.next(t);) {
-      if (t.kind == ShaderToken::Identifier && driverName(t.text)) return -1;
-      expanded.push_back(t);
-      if (!produced(1, t.line)) return 0;
+  run_.clear();
+}
+
+ShaderPreprocessor::Mode ShaderPreprocessor::mode() const {
+  const uint8_t s = states();
+  if (s == Taking) return Mode::Kept;
+  return s & Taking ? Mode::Either : Mode::Skipped;
+}
+
+ShaderPreprocessor::Keyword ShaderPreprocessor::skippingView() {
+  const ShaderPreprocessorLexer::Mark start = lexer_.mark();
+  const Keyword k = lexer_.skippedLine();
+  lexer_.reset(start);
+  return k;
+}
+
+bool ShaderPreprocessor::diverges(uint32_t line) { return budget_.stop(ShaderLimit::DriverDependent, 0, line); }
+
+bool ShaderPreprocessor::readLine() {
+  while (!stopped() && !lexer_.atEnd()) {
+    const Mode m = mode();
+    if (m == Mode::Skipped) {
+      skippedLine();
+      continue;
     }
-  }
-  if (stopped_) return 0;
-  TokenList list(expanded);
-  ConditionNames names;
-  ShaderExpression expression(names);
-  const ShaderValue v = expression.read(list, false).value.truth();
-  if (!v.known()) return -1;
-  return v.i != 0;
-}
-
-bool ShaderPreprocessor::produced(size_t count, uint32_t line) {
-  produced_ += static_cast<int64_t>(count);
-  return produced_ <= limits_.of(ShaderLimit::MacroExpansion) || stop(ShaderLimit::MacroExpansion, produced_, line);
-}
-
-bool ShaderPreprocessor::stop(ShaderLimit limit, int64_t found, uint32_t line) {
-  if (!stopped_) {
-    stopped_ = true;
-    finding_.limit = limit;
-    finding_.found = found;
-    finding_.allowed = limits_.of(limit);
-    finding_.line = line;
+    const Keyword view = m == Mode::Either ? skippingView() : Keyword::None;
+    if (lexer_.takeHash()) {
+      const Keyword k = lexer_.keyword();
+      if (m == Mode::Either && view != (conditionalKeyword(k) ? k : Keyword::None))
+        return diverges(lexer_.currentLine());
+      directive(k, m);
+      continue;
+    }
+    if (view != Keyword::None) return diverges(lexer_.currentLine());
+    if (textLine(m)) return true;
   }
   return false;
 }
 
-ShaderToken ShaderPreprocessor::madeToken(std::string text, ShaderToken::Kind kind, uint32_t line) {
-  madeTexts_.push_back(std::move(text));
-  ShaderToken t;
-  t.text = madeTexts_.back();
-  t.kind = kind;
-  t.line = line;
-  return t;
+void ShaderPreprocessor::skippedLine() {
+  const Keyword k = lexer_.skippedLine();
+  if (k != Keyword::None) {
+    // The driver reads a conditional directive's tokens even here.
+    scratch_.clear();
+    bool trailing = false;
+    if (k != Keyword::Else && k != Keyword::Endif && !lexer_.readTokens(scratch_, trailing)) return;
+    conditional(k, scratch_);
+  }
+  lexer_.skipRest();
+  lexer_.takeLineEnd();
+}
+
+void ShaderPreprocessor::directive(Keyword k, Mode m) {
+  const bool certain = m == Mode::Kept;
+  if (k != Keyword::Version) settleVersion(110);
+  std::vector<PpToken>& tokens = scratch_;
+  tokens.clear();
+  bool trailing = false;
+  Renumbering renumber;
+  if (k == Keyword::Pragma || k == Keyword::Error) {
+    lexer_.restOfLine();
+  } else if (k == Keyword::Define) {
+    define(certain);
+  } else if (lexer_.readTokens(tokens, trailing)) {
+    if (k == Keyword::Version) {
+      version(tokens);
+    } else if (k == Keyword::Undef) {
+      // Exactly one name; anything else the driver fails on.
+      if (tokens.size() == 1 && tokens[0].kind == PpToken::Identifier) macros_.undefine(tokens[0].text, certain);
+    } else if (k == Keyword::Line) {
+      renumber = renumbering(tokens, certain);
+    } else if (conditionalKeyword(k)) {
+      conditional(k, tokens);
+    }
+  }
+  lexer_.skipRest();
+  lexer_.takeLineEnd();
+  if (renumber.any) lexer_.renumber(renumber.line, renumber.hasSource, renumber.source, renumber.known);
+}
+
+void ShaderPreprocessor::pushGroup(int value) {
+  const uint8_t parent = states();
+  uint8_t s = 0;
+  if (parent & Taking) s |= value > 0 ? Taking : value == 0 ? Seeking : Taking | Seeking;
+  if (parent & (Seeking | Done)) s |= Done;
+  groups_.push_back({s, false});
+}
+
+void ShaderPreprocessor::conditional(Keyword k, std::vector<PpToken>& tokens) {
+  const bool hasName = !tokens.empty() && tokens[0].kind == PpToken::Identifier;
+  switch (k) {
+    case Keyword::If:
+      // Worked out only where the driver reads the group; with no expression it is reported and false.
+      pushGroup((states() & Taking) && !tokens.empty() ? condition(tokens) : 0);
+      break;
+    case Keyword::Ifdef:
+    case Keyword::Ifndef: {
+      // With no name the driver fails: any value will do.
+      const int d = hasName ? macros_.defined(tokens[0].text) : -1;
+      pushGroup(k == Keyword::Ifdef || d < 0 ? d : !d);
+      break;
+    }
+    case Keyword::Elif:
+    case Keyword::Else: {
+      if (groups_.empty()) break;                               // reported
+      if (k == Keyword::Else && groups_.back().hasElse) break;  // reported
+      const uint8_t s = groups_.back().states;
+      uint8_t next = 0;
+      // Where a group is still sought, an #elif's condition is worked out (an empty one is reported, and the
+      // search goes on); elsewhere the chain is done, or, after an #else, an #elif is reported and changes nothing.
+      if (s & Seeking) {
+        if (k == Keyword::Else) {
+          next |= Taking;
+        } else if (tokens.empty()) {
+          next |= Seeking;
+        } else {
+          const int value = condition(tokens);
+          next |= value > 0 ? Taking : value == 0 ? Seeking : Taking | Seeking;
+        }
+      }
+      if (s & (Taking | Done)) next |= groups_.back().hasElse ? s & (Taking | Done) : Done;
+      groups_.back().states = next;
+      if (k == Keyword::Else) groups_.back().hasElse = true;
+      break;
+    }
+    case Keyword::Endif:
+      if (!groups_.empty()) groups_.pop_back();
+      break;
+    default:
+      break;
+  }
+}
+
+void ShaderPreprocessor::expandAll(std::vector<PpToken>& tokens, std::vector<PpToken>& into) {
+  into.clear();
+  expansion_.start(tokens, false);
+  for (PpToken t; expansion_.next(t);) into.push_back(t);
+}
+
+int ShaderPreprocessor::condition(std::vector<PpToken>& tokens) {
+  const uint32_t line = tokens.front().line;
+  ConditionReader reader(budget_, line);
+  expansion_.start(tokens, true);
+  // The driver copies the expanded condition once more to parse it.
+  for (PpToken t; expansion_.next(t) && budget_.work(1, line);) reader.add(t);
+  return reader.finish();
+}
+
+ShaderPreprocessor::Renumbering ShaderPreprocessor::renumbering(std::vector<PpToken>& tokens, bool certain) {
+  Renumbering r;
+  if (tokens.empty()) return r;
+  expandAll(tokens, expanded_);
+  const std::vector<PpToken>& e = expanded_;
+  auto integer = [](const PpToken& u) { return u.kind == PpToken::IntegerString || u.kind == PpToken::Integer; };
+  auto unknown = [](const PpToken& u) {
+    return u.kind == PpToken::Identifier && (u.is("__LINE__") || u.is("__FILE__"));
+  };
+  if (e.empty() || e.size() > 2) return r;  // the driver fails
+  if (unknown(e[0]) || (e.size() == 2 && unknown(e[1]))) {
+    r.any = true;
+    r.known = false;
+    return r;
+  }
+  if (!integer(e[0]) || (e.size() == 2 && !integer(e[1]) && e[1].kind != PpToken::Path)) return r;
+  // The driver keeps both in an int.
+  r.any = true;
+  r.line = static_cast<int32_t>(static_cast<uint32_t>(conditionInteger(e[0].text)));
+  r.hasSource = e.size() == 2 && integer(e[1]);
+  if (r.hasSource) r.source = static_cast<int32_t>(static_cast<uint32_t>(conditionInteger(e[1].text)));
+  r.known = certain;
+  return r;
+}
+
+void ShaderPreprocessor::version(const std::vector<PpToken>& tokens) {
+  // A decimal number, and maybe a profile; the driver fails on anything else. An octal or hexadecimal one is
+  // reported and taken as 0. Once the version is settled, a #version is reported and changes nothing.
+  if (tokens.empty() || tokens[0].kind != PpToken::IntegerString || tokens.size() > 2 ||
+      (tokens.size() == 2 && tokens[1].kind != PpToken::Identifier)) {
+    settleVersion(110);
+    return;
+  }
+  const std::string_view n = tokens[0].text;
+  settleVersion(n[0] == '0' && n.size() > 1 ? 0 : conditionInteger(n));
+}
+
+void ShaderPreprocessor::settleVersion(int64_t version) {
+  if (versionSettled_) return;
+  versionSettled_ = true;
+  PpMacro m;
+  PpToken value;
+  value.text = texts_.keep(std::to_string(static_cast<int32_t>(static_cast<uint32_t>(version))));
+  value.kind = PpToken::Integer;
+  value.located = false;
+  m.body.push_back(value);
+  macros_.define("__VERSION__", std::move(m), true);
+}
+
+void ShaderPreprocessor::define(bool certain) {
+  PpToken name;
+  bool function = false;
+  if (!lexer_.defineName(name, function)) return;  // the driver fails or reports the line
+  std::vector<PpToken>& tokens = scratch_;
+  tokens.clear();
+  bool trailing = false;
+  if (!lexer_.readTokens(tokens, trailing)) return;
+  PpMacro m;
+  size_t body = 0;
+  if (function) {
+    // "(" names separated by "," ")", and nothing else, or the driver fails.
+    std::unordered_map<std::string_view, int16_t> index;
+    size_t i = 1;
+    if (i < tokens.size() && !tokens[i].isPunctuator(")")) {
+      for (;;) {
+        if (i >= tokens.size() || tokens[i].kind != PpToken::Identifier) return;
+        if (m.parameters >= budget_.limit(ShaderLimit::MacroParameters)) {
+          budget_.stop(ShaderLimit::MacroParameters, m.parameters + 1, name.line);
+          return;
+        }
+        // A name given twice is reported; its first place is the one used.
+        index.emplace(tokens[i].text, static_cast<int16_t>(m.parameters++));
+        if (++i < tokens.size() && tokens[i].isPunctuator(",")) {
+          ++i;
+          continue;
+        }
+        break;
+      }
+    }
+    if (i >= tokens.size() || !tokens[i].isPunctuator(")")) return;
+    body = i + 1;
+    m.function = true;
+    // The driver compares every parameter with every other, and looks each word of the body up among them.
+    if (!budget_.work(m.parameters, name.line)) return;
+    for (size_t j = body; j < tokens.size(); ++j) {
+      if (tokens[j].kind != PpToken::Identifier) continue;
+      const auto p = index.find(tokens[j].text);
+      if (p != index.end()) tokens[j].parameter = p->second;
+    }
+  }
+  m.body.assign(tokens.begin() + static_cast<std::ptrdiff_t>(body), tokens.end());
+  if (!m.body.empty()) {
+    m.body[0].space = false;
+    m.trailingSpace = trailing;
+  }
+  // The same definition again changes nothing; another one is reported and replaces it.
+  const PpMacro* old = macros_.find(name.text);
+  if (old && sameBody(*old, m) && certain) return;
+  macros_.define(name.text, std::move(m), certain);
+}
+
+bool ShaderPreprocessor::textLine(Mode m) {
+  line_.clear();
+  // After a function-like macro's name, the driver reads on past line ends until its arguments close (or until
+  // another token shows that no arguments follow); such a line end is a space.
+  bool calling = false, owed = false;
+  int64_t parentheses = 0;
+  for (;;) {
+    const size_t from = line_.size();
+    bool trailing = false;
+    if (!lexer_.readTokens(line_, trailing)) return false;
+    if (from < line_.size()) {
+      line_[from].space = line_[from].space || owed;
+      owed = false;
+    }
+    for (size_t i = from; i < line_.size(); ++i) {
+      const PpToken& t = line_[i];
+      if (calling) {
+        if (t.isPunctuator("("))
+          ++parentheses;
+        else if (t.isPunctuator(")") ? --parentheses == 0 : parentheses == 0)
+          calling = false;
+      } else if (t.kind == PpToken::Identifier) {
+        if (macros_.uncertain(t.text)) return diverges(t.line);
+        const PpMacro* macro = macros_.find(t.text);
+        if (macro && macro->function) {
+          calling = true;
+          parentheses = 0;
+        }
+      }
+    }
+    if (!lexer_.takeLineEnd() || !calling) break;
+    // A directive on the next line makes the driver fail the line; it is read as the directive.
+    const Keyword view = m == Mode::Either ? skippingView() : Keyword::None;
+    const ShaderPreprocessorLexer::Mark next = lexer_.mark();
+    const bool directiveNext = lexer_.takeHash();
+    lexer_.reset(next);
+    if (directiveNext) break;
+    if (view != Keyword::None) return diverges(lexer_.currentLine());
+    owed = true;
+  }
+  if (line_.empty()) return false;
+  settleVersion(110);
+  expansion_.start(line_, false);
+  return true;
 }

@@ -5,34 +5,12 @@
 
 #include <string>
 
+#include "MeasuredLimits.h"
 #include "OnStack.h"
 #include "RepeatedText.h"
 #include "ShaderLimits.h"
 
 namespace {
-
-// Limits so wide that only the one a test measures can be passed.
-ShaderLimitValues wide() {
-  ShaderLimitValues v = kShaderLimits;
-  for (int64_t& value : v.values) value = int64_t(1) << 40;
-  return v;
-}
-
-// What the check measured of `limit` in the text: the smallest value of the limit the text keeps.
-int64_t measured(ShaderLimit limit, const std::string& text) {
-  int64_t low = 0, high = int64_t(1) << 40;
-  while (low < high) {
-    const int64_t mid = low + (high - low) / 2;
-    ShaderLimitValues v = wide();
-    v.set(limit, mid);
-    ShaderLimitFinding f;
-    if (checkShaderLimits(text.c_str(), f, v))
-      high = mid;
-    else
-      low = mid + 1;
-  }
-  return low;
-}
 
 // A shader around `body`, with names to read: uniforms a, b, v (a vec4) and arr (4 floats), and f, which returns
 // twice its argument (one level over it, the deepest expression outside the body).
@@ -145,13 +123,15 @@ TEST(ShaderLimits, MacrosAreMeasuredAsTheyExpand) {
                      {"calls in arguments", shader("float s = T(T(T(a)));", "#define T(x) (x)\n"), 3},
                      {"calls side by side", shader("float s = T(a) + T(b) + T(a);", "#define T(x) (x)\n"), 1},
                  });
-  // The preprocessor's work, over the same text with a instead of the calls: the 6 more tokens it reads; the
-  // outer call's argument (4 tokens) copied; for each of the outer T's 3 uses, the inner call's argument (1) copied,
-  // its 5 tokens made and copied in; and the outer call's own 2.
+  // The preprocessor's steps, over the same text with a instead of the calls: the 6 more tokens it reads; the
+  // outer call's name scanned and looked up (2) and its arguments walked (6); its text's 5 tokens; for each of its
+  // 3 uses of x, the argument copied (4) and walked: the inner call's name scanned and looked up (2), its arguments
+  // walked (3), its text's 5 tokens, its argument copied and scanned for each of 3 uses (3 * 2), the 5 tokens it
+  // made scanned again; then the outer call's 17 tokens scanned again, less the a they stand for.
   const std::string define = "#define T(x) x + x + x\n";
   EXPECT_EQ(measured(ShaderLimit::MacroExpansion, shader("float s = T(T(a));", define)) -
                 measured(ShaderLimit::MacroExpansion, shader("float s = a;", define)),
-            6 + 4 + 3 * (1 + 5 + 5) + 2);
+            6 + 2 + 6 + 5 + 3 * (4 + 2 + 3 + 5 + 3 * 2 + 5) + 17 - 1);
 }
 
 TEST(ShaderLimits, StatementsAndStructuresNest) {
@@ -311,7 +291,8 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
     const char* function = "main";
   } cases[] = {
       {ShaderLimit::Tokens, 100001, "more than 100000 tokens once macros are expanded"},
-      {ShaderLimit::MacroExpansion, 250001, "more than 250000 tokens for the preprocessor, with what macros make"},
+      {ShaderLimit::MacroExpansion, 250001,
+       "more than 250000 steps of the preprocessor (tokens it reads, makes, scans and pastes)"},
       {ShaderLimit::MacroNesting, 65, "macro calls nested more than 64 deep in macro arguments"},
       {ShaderLimit::ExpressionDepth, 257, "an expression more than 256 levels deep"},
       {ShaderLimit::Parentheses, 257, "parentheses nested more than 256 deep"},
