@@ -61,6 +61,13 @@ const Construct kConstructs[] = {
     {"texture-samples", ShaderLimit::Samples, 2000},
     {"macro-nesting", ShaderLimit::MacroNesting, 1000},
     {"macro-condition", ShaderLimit::MacroExpansion, 40},
+    {"macro-empty-arguments", ShaderLimit::MacroExpansion, 2000},
+    {"macro-chain", ShaderLimit::MacroExpansion, 5000},
+    {"macro-paste", ShaderLimit::TokenLength, 5000},
+    {"name-length", ShaderLimit::TokenLength, 5000},
+    {"macro-characters", ShaderLimit::PreprocessorCharacters, 10000},
+    {"macro-parameters", ShaderLimit::MacroParameters, 1000},
+    {"condition-nesting", ShaderLimit::ConditionNesting, 1000},
 };
 
 void PrintTo(const Construct& c, std::ostream* os) { *os << c.dimension; }

@@ -280,6 +280,44 @@ const std::vector<SweepDimension> kDimensions = {
        return amountGraph(
            n, "k::amount = 0.0;\n" + numbered(n, [](long k) { return "k::amount = k::amount + p" + num(k) + ";\n"; }));
      }},
+    // The preprocessor's own work. A macro that uses its parameter n times, called n times with nothing: each use
+    // leaves the driver a placeholder, and the compiler sees nothing of them.
+    {"macro-empty-arguments", false,
+     [](long n) { return kernel("#define F(x)" + repeated(n, " x") + "\n", "", repeated(n, "F()\n") + "r = a;\n"); }},
+    // Object-like macros each naming the next: the driver looks for every name among the n expansions under way.
+    {"macro-chain", false,
+     [](long n) {
+       const std::string chain =
+           numbered(n, [](long k) { return "#define A" + num(k + 1) + " A" + num(k) + "\n"; });
+       return kernel("#define A0 a\n" + chain, "", "r = A" + num(n) + ";\n");
+     }},
+    // A name pasted together from n letters, each paste copying what was pasted before.
+    {"macro-paste", false,
+     [](long n) {
+       return kernel("#define N b" + repeated(n - 1, " ## b") + "\n", "", "float N = a;\nr = N;\n");
+     }},
+    // A name of n characters, declared and read 300 times.
+    {"name-length", false,
+     [](long n) {
+       const std::string name = "b" + std::string(static_cast<size_t>(n - 1), 'x');
+       return kernel("", "", "float " + name + " = a;\n" + repeated(300, "r += " + name + ";\n"));
+     }},
+    // A name of 1,000 characters that a macro makes n times over.
+    {"macro-characters", false,
+     [](long n) {
+       return kernel("#define N b" + std::string(999, 'x') + "\n", "", "float N = a;\n" + repeated(n, "r += N;\n"));
+     }},
+    // A macro of n parameters, each used once, called n times.
+    {"macro-parameters", false,
+     [](long n) {
+       const std::string parameters = numbered(n, [](long k) { return (k ? ", p" : "p") + num(k); });
+       const std::string uses = numbered(n, [](long k) { return (k ? " + p" : "p") + num(k); });
+       return kernel("#define F(" + parameters + ") (" + uses + ")\n", "",
+                     repeated(n, "r += F(a" + repeated(n - 1, ", a") + ");\n"));
+     }},
+    // A condition of n parentheses inside one another.
+    {"condition-nesting", false,
+     [](long n) { return kernel("#if " + repeated(n, "(") + "1" + repeated(n, ")") + "\n#endif\n", "", "r = a;\n"); }},
 };
 
 }  // namespace
