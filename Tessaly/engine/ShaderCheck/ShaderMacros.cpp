@@ -39,11 +39,14 @@ void PpExpansion::start(std::vector<PpToken>& line, bool condition) {
       if (f.macro) deactivate(f.macro);
     for (PpMacro* m : level.ended) deactivate(m);
   }
-  levels_.clear();
-  levels_.emplace_back();
-  Level& level = levels_.back();
-  level.frames.emplace_back();
+  // The line's level is kept from line to line, with what it holds.
+  levels_.resize(1);
+  Level& level = levels_[0];
+  level.frames.resize(1);
+  level.frames[0].at = 0;
   level.frames[0].tokens.swap(line);
+  level.owed = level.hasPrev = level.calling = false;
+  level.ended.clear();
   condition_ = condition;
   const std::vector<PpToken>& tokens = level.frames[0].tokens;
   if (!tokens.empty()) {

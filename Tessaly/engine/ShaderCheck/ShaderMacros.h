@@ -35,7 +35,7 @@ class PpMacros {
   PpMacro* find(std::string_view name);
   void define(std::string_view name, PpMacro macro, bool certain);
   void undefine(std::string_view name, bool certain);
-  bool uncertain(std::string_view name) const { return uncertain_.count(name) != 0; }
+  bool uncertain(std::string_view name) const { return !uncertain_.empty() && uncertain_.count(name) != 0; }
   // Whether the driver has the name defined: 1, 0, or -1 when only it knows.
   int defined(std::string_view name) const;
 

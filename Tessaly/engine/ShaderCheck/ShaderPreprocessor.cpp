@@ -19,8 +19,27 @@ bool mayJoin(char a2, char a, char b) {
   auto word = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
   };
-  auto op = [](char c) { return c && std::strchr("+-*/%<>=!&|^#", c); };
-  auto exponent = [](char c) { return c && std::strchr("eEpP", c); };
+  auto op = [](char c) {
+    switch (c) {
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case '%':
+      case '<':
+      case '>':
+      case '=':
+      case '!':
+      case '&':
+      case '|':
+      case '^':
+      case '#':
+        return true;
+      default:
+        return false;
+    }
+  };
+  auto exponent = [](char c) { return c == 'e' || c == 'E' || c == 'p' || c == 'P'; };
   return (word(a) && word(b)) || (op(a) && op(b)) || (exponent(a) && (b == '+' || b == '-')) ||
          ((a == '+' || a == '-') && exponent(a2) && word(b));
 }
@@ -78,11 +97,27 @@ void ShaderPreprocessor::add(const PpToken& t) {
                                           : '\0';
     if (!mayJoin(before, last.back(), t.text.front())) flush();
   }
-  run_.push_back({t.text, t.line});
+  run_.push_back({t.text, t.line, t.kind});
 }
 
 void ShaderPreprocessor::flush() {
   if (run_.empty()) return;
+  // A name, an integer as written or a punctuator alone is one token of the compiler's too (a number the
+  // preprocessor made may be negative: two).
+  const Piece& first = run_[0];
+  if (run_.size() == 1 && (first.kind == PpToken::Identifier || first.kind == PpToken::Punctuator ||
+                           (first.kind == PpToken::IntegerString && first.text[0] != '-'))) {
+    ShaderToken u;
+    u.text = first.text;
+    u.line = first.line;
+    u.kind = first.kind == PpToken::Identifier   ? ShaderToken::Identifier
+             : first.kind == PpToken::Punctuator ? ShaderToken::Punctuator
+                                                 : ShaderToken::Number;
+    run_.clear();
+    if (budget_.characters(static_cast<int64_t>(u.text.size()), u.line) && budget_.fits(u.text.size(), u.line))
+      ready_.push_back(u);
+    return;
+  }
   // The compiler copies what it reads; tokens that join are made here once.
   std::string_view text = run_[0].text;
   if (run_.size() > 1) {

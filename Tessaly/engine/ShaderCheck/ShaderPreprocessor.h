@@ -97,6 +97,7 @@ class ShaderPreprocessor : public ShaderTokenSource {
   struct Piece {
     std::string_view text;
     uint32_t line;
+    PpToken::Kind kind;
   };
   std::vector<Piece> run_;
   std::vector<ShaderToken> ready_;

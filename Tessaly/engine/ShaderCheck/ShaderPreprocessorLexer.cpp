@@ -7,19 +7,39 @@
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isIdentifierChar(char c) { return isLetter(c) || isDigit(c); }
-bool isHexDigit(char c) { return isDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
-bool isHorizontalSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-bool isPunctuator(char c) { return c && std::strchr("[](){}.&*~!/%<>^|;,=+-", c); }
+// What each character can be to the driver's reader, one bit each.
+enum : uint8_t { kLetter = 1, kDigit = 2, kSpace = 4, kLineEnd = 8, kPunctuator = 16, kPath = 32, kHex = 64 };
+
+struct CharClasses {
+  uint8_t of[256] = {};
+  constexpr CharClasses() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] |= kLetter | kPath;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] |= kLetter | kPath;
+    of[static_cast<int>('_')] |= kLetter | kPath;
+    for (int c = '0'; c <= '9'; ++c) of[c] |= kDigit | kPath | kHex;
+    for (int c = 'a'; c <= 'f'; ++c) of[c] |= kHex;
+    for (int c = 'A'; c <= 'F'; ++c) of[c] |= kHex;
+    for (const char* p = " \t\v\f"; *p; ++p) of[static_cast<unsigned char>(*p)] |= kSpace;
+    of[static_cast<int>('\r')] |= kLineEnd;
+    of[static_cast<int>('\n')] |= kLineEnd;
+    for (const char* p = "[](){}.&*~!/%<>^|;,=+-"; *p; ++p) of[static_cast<unsigned char>(*p)] |= kPunctuator;
+    for (const char* p = "]^./ +*%[(){}|&~=!:;,?-"; *p; ++p) of[static_cast<unsigned char>(*p)] |= kPath;
+  }
+};
+constexpr CharClasses kClasses;
+
+bool is(char c, uint8_t classes) { return kClasses.of[static_cast<unsigned char>(c)] & classes; }
+bool isLetter(char c) { return is(c, kLetter); }
+bool isDigit(char c) { return is(c, kDigit); }
+bool isIdentifierChar(char c) { return is(c, kLetter | kDigit); }
+bool isHexDigit(char c) { return is(c, kHex); }
+bool isHorizontalSpace(char c) { return is(c, kSpace); }
+bool isLineEnd(char c) { return is(c, kLineEnd); }
+bool isPunctuator(char c) { return is(c, kPunctuator); }
 // What none of the driver's other token rules begins with.
-bool isOther(char c) {
-  return c && !isIdentifierChar(c) && !isPunctuator(c) && c != '#' && !isHorizontalSpace(c) && !isLineEnd(c);
-}
+bool isOther(char c) { return c && c != '#' && !is(c, kLetter | kDigit | kSpace | kLineEnd | kPunctuator); }
 // What a quoted path may hold.
-bool isPathChar(char c) { return isIdentifierChar(c) || (c && std::strchr("]^./ +*%[(){}|&~=!:;,?-", c)); }
+bool isPathChar(char c) { return is(c, kPath); }
 
 const char* const kOperators[] = {"<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "++", "--"};
 
@@ -156,8 +176,8 @@ size_t ShaderPreprocessorLexer::tokenLength(size_t i, PpToken::Kind& kind) const
     // The longer of a preprocessing number and an integer; an integer where they are as long.
     size_t number = c == '.' ? 2 : 1;
     for (;;) {
-      if (std::strchr("eEpP", at(i + number)) && at(i + number) &&
-          (at(i + number + 1) == '+' || at(i + number + 1) == '-'))
+      const char e = at(i + number);
+      if ((e == 'e' || e == 'E' || e == 'p' || e == 'P') && (at(i + number + 1) == '+' || at(i + number + 1) == '-'))
         number += 2;
       else if (isIdentifierChar(at(i + number)) || at(i + number) == '.')
         ++number;
@@ -176,11 +196,12 @@ size_t ShaderPreprocessorLexer::tokenLength(size_t i, PpToken::Kind& kind) const
     kind = integer >= number ? PpToken::IntegerString : PpToken::Other;
     return integer >= number ? integer : number;
   }
-  for (const char* op : kOperators)
-    if (c == op[0] && at(i + 1) == op[1]) {
-      kind = PpToken::Punctuator;
-      return 2;
-    }
+  if (isPunctuator(c))
+    for (const char* op : kOperators)
+      if (c == op[0] && at(i + 1) == op[1]) {
+        kind = PpToken::Punctuator;
+        return 2;
+      }
   if (isLetter(c)) {
     size_t n = 1;
     while (isIdentifierChar(at(i + n))) ++n;

@@ -161,6 +161,7 @@ TEST(ShaderPreprocessor, LinesAreNumberedAsTheDriverNumbersThem) {
       {"#line 10 20\n__FILE__ __LINE__", "20 10"},
       // The driver keeps lines in an int.
       {"#line 4294967295\n__LINE__\n__LINE__", "- 1 0"},
+      {"#define P(x, y) x ## y\n#line 4294967294\nP(__LINE__, 3)", "- 23"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens(c.first), c.second) << c.first;
 }
