@@ -54,12 +54,6 @@ class PpExpansion {
   // The line's next token with macros expanded; false at its end, or once the budget stopped.
   bool next(PpToken& t);
 
-  // Pastes as the driver does: each "##" joins the tokens on either side; a chain of them grows one token, made
-  // once. A "##" with nothing after it ends the pasting.
-  void paste(std::vector<PpToken>& tokens);
-  // Answers each "defined" among the tokens: 1, 0, or Indefinite.
-  void answerDefined(std::vector<PpToken>& tokens);
-
  private:
   struct Frame {
     std::vector<PpToken> tokens;
@@ -105,6 +99,11 @@ class PpExpansion {
   void substitute();
   void finishArgument();
   void finishCall(Level& level);
+  // Pastes as the driver does: each "##" joins the tokens on either side; a chain of them grows one token, made
+  // once. A "##" with nothing after it ends the pasting.
+  void paste(std::vector<PpToken>& tokens);
+  // Answers each "defined" among the tokens: 1, 0, or Indefinite.
+  void answerDefined(std::vector<PpToken>& tokens);
   void push(Level& level, std::vector<PpToken> tokens, PpMacro* macro, bool trailingSpace);
   void endFrame(Level& level, std::vector<PpMacro*>* ended);
   void deactivate(PpMacro* m);

@@ -385,9 +385,10 @@ void ShaderPreprocessor::define(bool certain) {
     m.body[0].space = false;
     m.trailingSpace = trailing;
   }
-  // The same definition again changes nothing; another one is reported and replaces it.
+  // The same definition again changes nothing (whether the driver reads it or not); another one is reported and
+  // replaces it.
   const PpMacro* old = macros_.find(name.text);
-  if (old && sameBody(*old, m) && certain) return;
+  if (old && sameBody(*old, m) && (certain || !macros_.uncertain(name.text))) return;
   macros_.define(name.text, std::move(m), certain);
 }
 

@@ -172,6 +172,8 @@ TEST(ShaderPreprocessor, WhatOnlyTheDriverKnowsIsFollowedBothWaysOrFound) {
   const std::string maybe = "#ifdef GL_ARB_texture_rectangle\n#define HAVE 1\n#endif\n";
   EXPECT_EQ(tokens(maybe + "#ifdef HAVE\nyes\n#else\nno\n#endif\n"), "yes no");
   EXPECT_EQ(tokens(maybe + "#if defined(HAVE) && 1\nyes\n#endif\n"), "yes");
+  // The same definition again, read or not, leaves the macro as it was.
+  EXPECT_EQ(tokens("#define N 1\n#ifdef GL_ARB_texture_rectangle\n#define N 1\n#endif\nN\n"), "1");
   const struct {
     const char* what;
     std::string text;
