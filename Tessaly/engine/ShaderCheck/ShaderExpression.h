@@ -2,7 +2,7 @@
 // constructor, selection, index and ternary one level above its deepest operand; parentheses add none, so
 // a + b + c is two levels), and its value where it is a constant. The context may give a variable or a call a depth
 // of its own: the compiler substitutes a value assigned once into the expression that uses it, and inlines calls.
-// The preprocessor's conditions are read by the same code.
+// (The preprocessor's conditions, worked out as the driver's preprocessor does, are ShaderCondition's.)
 #pragma once
 #include <cstdint>
 #include <initializer_list>
