@@ -1,5 +1,7 @@
 #include "ParamValues.h"
 
+#include <cstdint>
+
 #include "ParamMapping.h"
 
 namespace ParamValues {
@@ -10,6 +12,10 @@ constexpr double kFromFixed = 1.0 / 65536.0;
 
 float fromFixed(PF_Fixed v) { return static_cast<float>(v * kFromFixed); }
 float channel(A_u_char c) { return static_cast<float>(c) / 255.0f; }
+
+// The kernel counts a popup's choices from 0, the host from 1. The host never shows a choice below its first, so
+// the lowest value it could hand in has nothing below it to stand for and stays the lowest.
+int32_t fromChoice(A_long choice) { return choice == INT32_MIN ? INT32_MIN : choice - 1; }
 
 }  // namespace
 
@@ -28,7 +34,7 @@ pbValueUnion currentValue(const pbParameter& p, int first, SlotSource& source, f
   if (dx == 0.0f) dx = 1.0f;
   if (dy == 0.0f) dy = 1.0f;
 
-  auto popup = [&] { v.i[0] = d->u.pd.value - 1; };
+  auto popup = [&] { v.i[0] = fromChoice(d->u.pd.value); };
   auto angle = [&] { v.f[0] = fromFixed(d->u.ad.value); };
   auto point = [&] {
     v.f[0] = fromFixed(d->u.td.x_value) / dx;

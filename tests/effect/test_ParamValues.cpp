@@ -1,6 +1,7 @@
 // The values a kernel parameter receives in a frame, from the slots it covers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -52,6 +53,24 @@ TEST_F(ParamValuesTest, PopupChoiceReachesTheKernelCountingFromZero) {
     bank.at(26).u.pd.value = 3;
     const pbParameter p = param(T::pbInt, control, control ? 0 : enumeration);
     EXPECT_EQ(currentValue(p, 26, bank, 1, 1).i[0], 2);
+  }
+}
+
+// Whatever int the host hands in: choices count down by one, and the lowest int, with nothing below it, stays.
+TEST_F(ParamValuesTest, PopupValuesOfAnyIntReachTheKernelWithoutOverflow) {
+  const struct {
+    A_long host;
+    int32_t kernel;
+  } cases[] = {
+      {1, 0}, {0, -1}, {INT32_MAX, INT32_MAX - 1}, {INT32_MIN + 1, INT32_MIN}, {INT32_MIN, INT32_MIN},
+  };
+  for (int control : {int(aePopup), 0}) {
+    const pbParameter p = param(T::pbInt, control, control ? 0 : enumeration);
+    for (const auto& c : cases) {
+      Bank bank;
+      bank.at(24).u.pd.value = c.host;
+      EXPECT_EQ(currentValue(p, 24, bank, 1, 1).i[0], c.kernel) << "host value " << c.host;
+    }
   }
 }
 
