@@ -12,7 +12,9 @@ typedef _JST::Array<aeAllocator> Array;
 typedef _JST::File<aeAllocator> File;
 typedef _JST::Folder<aeAllocator> Folder;
 
-// Depth first: a folder's own files before its subfolders, the first match in that order wins.
+// Depth first: a folder's own files before its subfolders, the first match in that order wins. A match is an entry
+// of that name that loading would take; a FIFO, a device or a file too large to be a kernel is passed over, so
+// that it never replaces the saved path.
 class _Traverser {
  public:
   int maxDepth = 2;
@@ -21,7 +23,7 @@ class _Traverser {
     const Array files = folder.getFiles();
     for (unsigned long i = 0; i < files.length(); ++i) {
       const File file(files[i]);
-      if (file.exists() && file.name() == name) {
+      if (file.name() == name && isLoadableFile(files[i].c_str())) {
         result = files[i].c_str();
         return true;
       }

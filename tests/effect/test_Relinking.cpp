@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "AEGP_PersistentDataSuite.h"
 #include "DriverFixture.h"
+#include "FileAccess.h"
 #include "GlobalData.h"
 #include "NodeBase.h"
 #include "SequenceData.h"
@@ -64,6 +66,8 @@ TEST_F(Relinking, FindsTheFileUpToTwoLevelsBelowTheRoot) {
     std::vector<std::string> files;  // relative to the root
     std::vector<std::string> folders;
     std::string expected;            // relative to the root; empty: the saved path stays
+    std::vector<std::string> pipes = {};  // named pipes, relative to the root
+    std::vector<std::string> large = {};  // files past what loading reads, relative to the root
   } cases[] = {
       {"depth 0", {"k.pbk"}, {}, "k.pbk"},
       {"depth 1", {"x/k.pbk"}, {}, "x/k.pbk"},
@@ -72,6 +76,9 @@ TEST_F(Relinking, FindsTheFileUpToTwoLevelsBelowTheRoot) {
       {"files before folders", {"x/k.pbk", "k.pbk"}, {}, "k.pbk"},
       {"a folder of that name is not the file", {"a/k.pbk"}, {"k.pbk"}, "a/k.pbk"},
       {"letter case counts", {"K.pbk", "x/K.pbk"}, {}, ""},
+      {"a named pipe of that name is not the file", {}, {}, "", {"k.pbk"}},
+      {"a named pipe is passed over for a file below", {"x/k.pbk"}, {}, "x/k.pbk", {"k.pbk"}},
+      {"a file too large to load is passed over", {"x/y/k.pbk"}, {}, "x/y/k.pbk", {}, {"k.pbk", "x/k.pbk"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,6 +86,11 @@ TEST_F(Relinking, FindsTheFileUpToTwoLevelsBelowTheRoot) {
     fs::create_directories(root);
     for (const std::string& f : c.files) file(root / f);
     for (const std::string& d : c.folders) fs::create_directories(root / d);
+    for (const std::string& p : c.pipes) ASSERT_EQ(mkfifo((root / p).c_str(), 0600), 0) << p;
+    for (const std::string& f : c.large) {
+      file(root / f);
+      fs::resize_file(root / f, kMaxLoadableFileSize + 1);
+    }
     EXPECT_EQ(reopen(gone), c.expected.empty() ? gone : (root / c.expected).string());
   }
 }
