@@ -32,9 +32,10 @@ int SaveResource(SPBasicSuite& basic, char const* folder, char const* file, void
   Folder root(rootPath), sub(subPath);
   const File target(filePath);
   if (!root.exists() && !root.create()) return 1;
+  // A sub-folder that cannot be made leaves nowhere for the file, and the save below reports it.
   if (!sub.exists()) sub.create();
   // A file that is there is never rewritten, so one cut short would stay so: it is written whole or not at all.
-  if (!target.exists()) saveToFile(filePath.c_str(), data, bytes);
+  if (!target.exists() && !saveToFile(filePath.c_str(), data, bytes)) return 1;
   return err;
 }
 

@@ -94,7 +94,7 @@ TEST_F(ResourceFolder, AWriteCutShortLeavesNoFileAndARetrySavesItWhole) {
   const std::string bytes(64 * 1024, 'r');
   // Past the file-size limit the write fails part way, as on a full disk.
   const ChildResult r = runInChild([&] { return save("presets", "one.bin", bytes); }, 4096);
-  EXPECT_EQ(r.exitStatus, 0) << "a failed write goes unreported";
+  EXPECT_EQ(r.exitStatus, 1) << "a failed write is reported";
   EXPECT_TRUE(exists("NORVANE/presets"));
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::u8path(at("NORVANE/presets")))) << "nothing is left behind";
   EXPECT_EQ(save("presets", "one.bin", bytes), 0);
@@ -102,16 +102,21 @@ TEST_F(ResourceFolder, AWriteCutShortLeavesNoFileAndARetrySavesItWhole) {
 }
 #endif
 
-TEST_F(ResourceFolder, OnlyTheResourceFolderItselfIsReported) {
+TEST_F(ResourceFolder, ASaveThatSavesNothingIsReported) {
   // The user-data folder is gone: the resource folder cannot be made one level below it.
   host.scripts().userDataFolder = at("missing");
   EXPECT_EQ(save("presets", "one.bin", "x"), 1);
   EXPECT_FALSE(exists("missing"));
-  // A file where the sub-folder would go: nothing can be written, and that goes unreported.
+  // A file where the resource folder would go, then where the sub-folder would go: nothing can be written, and
+  // the file in the way stays as it was.
   host.scripts().userDataFolder = temp.path();
+  writeBytes(at("NORVANE"), "in the way");
+  EXPECT_EQ(save("presets", "one.bin", "x"), 1);
+  EXPECT_EQ(contents("NORVANE"), "in the way");
+  std::filesystem::remove(std::filesystem::u8path(at("NORVANE")));
   std::filesystem::create_directory(std::filesystem::u8path(at("NORVANE")));
   writeBytes(at("NORVANE/presets"), "in the way");
-  EXPECT_EQ(save("presets", "one.bin", "x"), 0);
+  EXPECT_EQ(save("presets", "one.bin", "x"), 1);
   EXPECT_EQ(contents("NORVANE/presets"), "in the way");
 }
 
