@@ -4,10 +4,11 @@
 
 #include "AEO_AdvApp.h"
 #include "CommandHandlers.h"
+#include "FileAccess.h"
 #include "GlobalData.h"
+#include "PortableC.h"
 #include "ScriptUI.h"
 #include "SequenceData.h"
-#include "_JST_FileSys.h"
 #include "pbGraph.h"
 
 #ifndef TSY_SUPPORT_ADDRESS
@@ -51,14 +52,15 @@ aeString logFileText(const GlobalData& g) {
   return t;
 }
 
+// The log goes into a new file beside the name that takes the name only once whole, so a file the export did not
+// make is never opened for writing: a link there is never followed, nor a FIFO or device waited on. Whatever is at
+// the name and is not a regular file stays the user's, and the export fails.
 bool exportLog(const char* folder, const GlobalData& g) {
-  _JST::String<aeAllocator> path(folder);
+  aeString path(folder);
   path += "/Tessaly_error_log.txt";
-  _JST::File<aeAllocator> file(path);
-  if (!file.open('w')) return false;
+  if (!mayReplaceWithNewFile(path.c_str())) return false;
   const aeString content = logFileText(g);
-  const bool written = file.write(_JST::String<aeAllocator>(content.c_str(), content.size()));
-  return file.close() && written;
+  return saveToFile(path.c_str(), content.data(), content.size());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -38,6 +39,14 @@ bool isSymbolicLink(char const* path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool mayReplaceWithNewFile(char const* path) {
+  if (!path || !*path) return false;
+  // The attributes are those of the name itself: a reparse point is not followed.
+  const DWORD a = GetFileAttributesW(reinterpret_cast<const wchar_t*>(wide(path).c_str()));
+  if (a == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  return (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 #else
 
 bool isLoadableFile(char const* path) {
@@ -53,6 +62,13 @@ bool isSymbolicLink(char const* path) {
   if (!path || !*path) return false;
   struct stat st;
   return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool mayReplaceWithNewFile(char const* path) {
+  if (!path || !*path) return false;
+  struct stat st;
+  if (lstat(path, &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
 }
 
 #endif

@@ -1,11 +1,16 @@
 // About and the export of the error log, through the real plug-in with scripted answers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "DriverFixture.h"
@@ -17,12 +22,16 @@ namespace {
 
 using Dialogs = DriverFixture;
 
-std::string readAll(const std::string& path) {
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 const tsyhost::ScriptEngine::Call* lastCall(tsyhost::SimHost& host, const std::string& fn) {
   const tsyhost::ScriptEngine::Call* found = nullptr;
@@ -95,6 +104,94 @@ TEST_F(Dialogs, TheLogIsExportedOnceAndKeptWhenTheExportFails) {
   host.infoPanel().clear();
   ASSERT_EQ(driver.about(), PF_Err_NONE);
   EXPECT_EQ(*host.infoPanel().draws().back().lines[2], "No error log");
+}
+
+// What may already be at the log's name in the chosen folder. The export puts a new file there only in place of a
+// regular file, and never writes into one it did not make: a link, a named pipe or a folder there stays as it
+// was, with the failure alert and the log kept.
+struct AtTheName {
+  const char* what;
+  std::function<void(const fs::path& folder, const fs::path& name)> make;
+  bool exported;
+  std::function<void(const fs::path& folder, const fs::path& name)> check;
+};
+
+TEST_F(Dialogs, TheExportPutsANewFileInPlaceAndLeavesAnythingElseAtTheNameAlone) {
+  GlobalData* g = GlobalData::fromHandle(driver.globalData());
+  // A reader holds the pipe open, so that a write into it would not wait but go through and be seen.
+  int reader = -1;
+  const AtTheName cases[] = {
+      {"nothing", [](const fs::path&, const fs::path&) {}, true, nullptr},
+      {"an earlier log", [](const fs::path&, const fs::path& name) { writeAll(name, "earlier log\n"); }, true,
+       nullptr},
+      {"a file with a second name",
+       [](const fs::path& folder, const fs::path& name) {
+         writeAll(folder / "user.txt", "USER DATA");
+         fs::create_hard_link(folder / "user.txt", name);
+       },
+       true, [](const fs::path& folder, const fs::path&) { EXPECT_EQ(readAll(folder / "user.txt"), "USER DATA"); }},
+      {"a link to a user's file",
+       [](const fs::path& folder, const fs::path& name) {
+         writeAll(folder / "user.txt", "USER DATA");
+         fs::create_symlink(folder / "user.txt", name);
+       },
+       false,
+       [](const fs::path& folder, const fs::path& name) {
+         EXPECT_EQ(readAll(folder / "user.txt"), "USER DATA");
+         std::error_code notALink;
+         EXPECT_EQ(fs::read_symlink(name, notALink), folder / "user.txt");
+       }},
+      {"a link to nothing",
+       [](const fs::path& folder, const fs::path& name) { fs::create_symlink(folder / "none", name); }, false,
+       [](const fs::path& folder, const fs::path& name) {
+         EXPECT_FALSE(fs::exists(folder / "none"));
+         EXPECT_TRUE(fs::is_symlink(name));
+       }},
+      {"a named pipe",
+       [&](const fs::path&, const fs::path& name) {
+         ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+         reader = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+         ASSERT_GE(reader, 0);
+       },
+       false,
+       [&](const fs::path&, const fs::path& name) {
+         char byte;
+         EXPECT_LE(read(reader, &byte, 1), 0) << "nothing was written into the pipe";
+         close(reader);
+         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(name)));
+       }},
+      {"a folder", [](const fs::path&, const fs::path& name) { fs::create_directory(name); }, false,
+       [](const fs::path&, const fs::path& name) { EXPECT_TRUE(fs::is_directory(fs::symlink_status(name))); }},
+  };
+  for (const AtTheName& c : cases) {
+    SCOPED_TRACE(c.what);
+    tsyhost::TempFolder temp("tsy-export-");
+    ASSERT_TRUE(temp.made());
+    const fs::path folder = temp.path(), name = folder / "Tessaly_error_log.txt";
+    c.make(folder, name);
+    if (HasFatalFailure()) return;
+    std::set<fs::path> before;
+    for (const auto& e : fs::directory_iterator(folder)) before.insert(e.path());
+    setLog(host, *g, "shader a failed\n");
+    host.scripts().confirmAnswers.push_back(true);
+    host.scripts().selectDialogAnswers.push_back(folder.string());
+    ASSERT_EQ(driver.about(), PF_Err_NONE);
+    if (c.exported) {
+      EXPECT_EQ(lastCall(host, "alert")->args[1], "Log file has exported ");
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+      EXPECT_EQ(readAll(name).substr(0, 5), "Linux");
+      EXPECT_NE(readAll(name).find("\nshader a failed\n"), std::string::npos);
+      EXPECT_TRUE(g->errorLog.empty());
+      before.insert(name);
+    } else {
+      EXPECT_EQ(lastCall(host, "alert")->args[0], "Log file has failed to export.\nTry other folder.");
+      EXPECT_EQ(std::string(g->errorLog.c_str()), "shader a failed\n");
+    }
+    if (c.check) c.check(folder, name);
+    std::set<fs::path> after;
+    for (const auto& e : fs::directory_iterator(folder)) after.insert(e.path());
+    EXPECT_EQ(after, before) << "the export leaves no other file behind";
+  }
 }
 
 TEST_F(Dialogs, ClassicRenderDoesNothing) { EXPECT_EQ(driver.run(PF_Cmd_RENDER), PF_Err_NONE); }

@@ -164,6 +164,39 @@ TEST_F(PluginHostPaths, TheErrorLogIsExportedUnderAWideNameWithTheWindowsHeader)
   EXPECT_EQ(text.find('\r'), std::string::npos) << "lines end with a line feed alone";
 }
 
+// The export puts a new file in place of an earlier log, and refuses a name that a folder holds, keeping the log.
+TEST_F(PluginHostPaths, TheErrorLogReplacesAnEarlierLogAndLeavesAFolderAtItsName) {
+  const fs::path file = folder / "Broken.pbk";
+  writeFile(file, kernel("Broken", "    dst = undefinedThing(src);"));
+  apply(file, 2, 2);
+  const fs::path logs = folder / fs::u8path("journ\xc3\xa9" "aux");
+  const fs::path name = logs / "Tessaly_error_log.txt";
+  fs::create_directories(name);
+  auto exportTo = [&] {
+    host.scripts().confirmAnswers.push_back(true);
+    host.scripts().selectDialogAnswers.push_back(utf8(logs));
+    ASSERT_EQ(driver.about(), PF_Err_NONE);
+    host.scripts().acknowledgeFailures();
+  };
+  auto lastAlert = [&] {
+    std::string text;
+    for (const auto& c : host.scripts().calls())
+      if (c.function == "alert") text = c.args[0];
+    return text;
+  };
+  exportTo();
+  EXPECT_EQ(lastAlert(), "Log file has failed to export.\nTry other folder.");
+  EXPECT_TRUE(fs::is_directory(name)) << "the folder at the name stays";
+
+  fs::remove(name);
+  writeFile(name, "an earlier log");
+  exportTo();
+  EXPECT_EQ(lastAlert().rfind("The log file Tessaly_error_log.txt has been exported.", 0), 0u) << lastAlert();
+  const std::string text = readFile(name);
+  EXPECT_EQ(text.rfind("Win64bit\nvendor : ", 0), 0u) << text.substr(0, 200);
+  EXPECT_EQ(std::distance(fs::directory_iterator(logs), fs::directory_iterator()), 1) << "nothing else is left";
+}
+
 TEST_F(PluginHostPaths, AMovedFileIsFoundUnderARootFolderWithAWideName) {
   const fs::path moved = folder / "sub" / "Moved.pbk";
   fs::create_directories(moved.parent_path());
