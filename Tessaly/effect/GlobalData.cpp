@@ -63,6 +63,15 @@ void GlobalData::deleteCachedGraphs() {
   }
 }
 
+void GlobalData::appendToErrorLog(char const* text) noexcept {
+  if (!text) return;
+  try {
+    errorLog += text;
+  } catch (...) {
+    // The log loses this text; whatever it reports on goes on.
+  }
+}
+
 GlobalData* GlobalData::fromHandle(PF_Handle h) {
   if (!h || !*h) return nullptr;
   return reinterpret_cast<GlobalData*>(*h + sizeof(void*));

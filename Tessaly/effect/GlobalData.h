@@ -59,6 +59,11 @@ class GlobalData : public aeBase {
   const unsigned char* glslVersion = nullptr;
   aeString errorLog;
   aeVector<char**> sequenceHandles;
+  // The user has been told, in this load, of a project saved by a later version.
+  bool toldOfLaterRecord = false;
+
+  // Adds text to the error log; without host memory the log goes without it and nothing else changes.
+  void appendToErrorLog(char const* text) noexcept;
 
  private:
   void deleteCachedGraphs();

@@ -29,13 +29,7 @@ struct Printer {
 
   // Shader failures, kept for the exported error log.
   static void e(char const* text) {
-    GlobalData* global = GlobalData::current();
-    if (!global || !text) return;
-    try {
-      global->errorLog += text;
-    } catch (...) {
-      // Without memory the log loses this text; the load it reports on goes on.
-    }
+    if (GlobalData* global = GlobalData::current()) global->appendToErrorLog(text);
   }
 };
 

@@ -1,9 +1,12 @@
 // The commands that create, flatten, rebuild and end an instance's sequence data.
+#include <cstdint>
 #include <memory>
 
+#include "AEO_AdvApp.h"
 #include "CommandHandlers.h"
 #include "GlobalData.h"
 #include "MarkerComment.h"
+#include "PortableC.h"
 #include "Relinking.h"
 #include "SequenceData.h"
 
@@ -26,6 +29,21 @@ struct LockedRecord {
   const void* data;
   size_t size;
 };
+
+// Once in a load, in the Info panel and the error log: instances whose record a later version wrote keep it and
+// render nothing.
+void tellOfLaterRecord(PF_InData* in_data, GlobalData& global, uint32_t version) {
+  if (global.toldOfLaterRecord) return;
+  global.toldOfLaterRecord = true;
+  AEO::AdvApp::InfoDrawText(*in_data->pica_basicP, "This project was saved by a newer version of Tessaly.",
+                            "Its Tessaly effects are kept as saved and render nothing.");
+  char text[256];
+  MP_sprintf(text, sizeof text,
+             "This project was saved by a newer version of Tessaly (effect data of version %u; this version reads "
+             "versions 0 and 1). Its Tessaly effects are kept as saved and render nothing.\n\n",
+             static_cast<unsigned>(version));
+  global.appendToErrorLog(text);
+}
 
 }  // namespace
 
@@ -64,13 +82,17 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* pa
   // refused on the way ends the command by an exception, and the host must then still hold its record as it was
   // and nothing of the new instance.
   std::unique_ptr<SequenceData> seq;
+  uint32_t laterVersion = 0;
   {
     LockedRecord flat(in_data->utils, in_data->sequence_data);
     // Read as empty, the record would lose the instance's file once it is replaced.
     if (!flat.data) return PF_Err_OUT_OF_MEMORY;
-    seq.reset(new SequenceData(SerializedSequenceData::read(flat.data, flat.size)));
+    const SerializedSequenceData::Contents contents = SerializedSequenceData::read(flat.data, flat.size);
+    laterVersion = contents.laterVersion;
+    seq.reset(new SequenceData(contents));
   }
   if (!seq) return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  if (seq->keepsLaterRecord()) tellOfLaterRecord(in_data, *GlobalData::current(), laterVersion);
 
   // Loading is best effort: a file still missing leaves the instance showing that it has no valid kernel. It needs
   // only the path, not the instance.

@@ -10,6 +10,7 @@ SequenceData::SequenceData(const SerializedSequenceData::Contents& flat)
     : filepath(flat.path, flat.pathLength),
       loadedFromMarker(flat.loadedFromMarker),
       applyDefaults(flat.applyDefaults) {
+  if (flat.laterRecord) laterRecord.assign(flat.laterRecord, flat.laterRecordSize);
   registerHandle();
 }
 
@@ -31,17 +32,36 @@ char const* SequenceData::getFilename(char const* path) {
   return (backslash && backslash > slash) ? backslash : slash;
 }
 
-PF_Handle SequenceData::serialize(PF_InData* in_data) const {
-  const PF_UtilCallbacks* u = in_data->utils;
-  const size_t size = SerializedSequenceData::sizeFor(filepath.size());
+namespace {
+
+// A new host handle of `size` bytes, locked; null (and nothing kept) when the host gives no memory for it.
+PF_Handle newLockedHandle(const PF_UtilCallbacks* u, size_t size, unsigned char*& p) {
   if (size > UINT32_MAX) return nullptr;
   PF_Handle h = u->host_new_handle(static_cast<A_u_long>(size));
   if (!h) return nullptr;
-  unsigned char* p = static_cast<unsigned char*>(u->host_lock_handle(h));
+  p = static_cast<unsigned char*>(u->host_lock_handle(h));
   if (!p) {
     u->host_dispose_handle(h);
     return nullptr;
   }
+  return h;
+}
+
+}  // namespace
+
+PF_Handle SequenceData::serialize(PF_InData* in_data) const {
+  const PF_UtilCallbacks* u = in_data->utils;
+  unsigned char* p = nullptr;
+  if (keepsLaterRecord()) {
+    PF_Handle h = newLockedHandle(u, laterRecord.size(), p);
+    if (!h) return nullptr;
+    std::memcpy(p, laterRecord.data(), laterRecord.size());
+    u->host_unlock_handle(h);
+    return h;
+  }
+  const size_t size = SerializedSequenceData::sizeFor(filepath.size());
+  PF_Handle h = newLockedHandle(u, size, p);
+  if (!h) return nullptr;
   const uint32_t version = SerializedSequenceData::kCurrentVersion;
   const uint32_t flags = applyDefaults ? SerializedSequenceData::kFlagApplyDefaults : 0;
   std::memcpy(p, &version, 4);

@@ -18,13 +18,22 @@ class SequenceData : public aeBase {
   SequenceData(const SequenceData&) = delete;
   SequenceData& operator=(const SequenceData&) = delete;
 
-  void setFilepath(char const* path) { filepath = path; }
+  // A file of the user's choosing: the instance is this plug-in's own from now on, and a later version's record
+  // that it kept gives way.
+  void setFilepath(char const* path) {
+    filepath = path;
+    laterRecord.clear();
+  }
+
+  // Built from a record of a later version, which it keeps and will hand back unchanged; it has no file.
+  bool keepsLaterRecord() const { return !laterRecord.empty(); }
 
   // The file name with the separator in front of it ("/blur.pbk"), for prompts; empty without a separator.
   char const* getFilename() const { return getFilename(filepath.c_str()); }
   static char const* getFilename(char const* path);
 
-  // A new handle holding the version-1 flat record, or null when the host gives no memory.
+  // A new handle holding the version-1 flat record, or the kept record of a later version byte for byte; null
+  // when the host gives no memory.
   PF_Handle serialize(PF_InData* in_data) const;
 
   // The live object in a sequence-data handle, or null when the handle is null, holds a flat record, or there is
@@ -38,6 +47,8 @@ class SequenceData : public aeBase {
   bool loadedFromMarker = false;
   bool paramUIUpToDate = false;
   bool applyDefaults = true;
+  // The whole record of a later version, as the host gave it; empty for every other instance.
+  aeString laterRecord;
 
  private:
   void registerHandle();

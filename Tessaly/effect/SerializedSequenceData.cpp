@@ -29,6 +29,11 @@ SerializedSequenceData::Contents SerializedSequenceData::read(const void* record
   } else if (version == 0) {
     offset = kVersion0HeaderSize;
   } else {
+    if (version > kCurrentVersion) {
+      c.laterVersion = version;
+      c.laterRecord = static_cast<const char*>(record);
+      c.laterRecordSize = size;
+    }
     return c;
   }
   c.known = true;

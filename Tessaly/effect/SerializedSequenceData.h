@@ -1,6 +1,7 @@
 // The flat form of an instance's sequence data, as the host stores it in a project. Version 1 (the one written):
 // version word, flags word (bit 0: apply the kernel defaults at the next parameter update), then the file path
-// with a terminating NUL. Version 0 (read only): version word, then the path.
+// with a terminating NUL. Version 0 (read only): version word, then the path. A later version, which a newer
+// plug-in wrote, is not read but kept whole, to be handed back as it came.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,10 @@ struct SerializedSequenceData {
     size_t pathLength = 0;
     bool loadedFromMarker = false;
     bool applyDefaults = true;
+    // A record of a later version than this plug-in knows: its version and all of its bytes (null otherwise).
+    uint32_t laterVersion = 0;
+    const char* laterRecord = nullptr;
+    size_t laterRecordSize = 0;
   };
   static Contents read(const void* record, size_t size);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DriverFixture.h"
+#include "GlobalData.h"
 #include "SequenceData.h"
 #include "SerializedSequenceData.h"
 
@@ -48,7 +49,6 @@ TEST_F(Sequence, FlatRecordsReadBackAsVersionOne) {
       {"version 0 with an empty path", word(0) + '\0', v1(1, "")},
       {"version 0 without NUL", word(0) + "x.pbk", v1(0, "x.pbk")},
       {"version 0 that is only its version", word(0), v1(1, "")},
-      {"another version", word(7) + word(0) + "/k.pbk" + '\0', v1(1, "")},
       {"shorter than a version word", std::string("\x01\x00", 2), v1(1, "")},
       {"empty", std::string(), v1(1, "")},
       {"stops at the first NUL", v1(0, std::string("/a\0/b", 5)), v1(0, "/a")},
@@ -62,6 +62,76 @@ TEST_F(Sequence, FlatRecordsReadBackAsVersionOne) {
     EXPECT_EQ(bytesOf(i.sequence), c.flattened);
     EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
   }
+}
+
+// A record a later version wrote is not read: the instance keeps it whole and hands it back unchanged at every
+// flatten, loads nothing from it (whatever it may name), and the user is told once, in the Info panel and the
+// error log, however many instances and saves there are.
+TEST_F(Sequence, ARecordOfALaterVersionIsKeptAsItCameAndToldOfOnce) {
+  const std::string kernel = TSY_SOURCE_DIR "/tests/effect/data/Passthrough.pbk";
+  const std::string records[] = {
+      word(2) + word(1) + kernel + '\0',
+      word(7) + std::string("\0\0\0\0\xff\x01", 6) + "/k.pbk" + '\0' + "more fields",
+      word(0xffffffff),
+  };
+  GlobalData* g = GlobalData::fromHandle(driver.globalData());
+  for (const std::string& record : records) {
+    SCOPED_TRACE(record.size());
+    Instance i;
+    i.sequence = handleWith(record);
+    // Reopened, then saved twice: each save is a flatten followed by a re-set-up.
+    for (int save = 0; save < 3; ++save) {
+      ASSERT_EQ(driver.sequenceResetup(i), PF_Err_NONE);
+      const SequenceData* seq = SequenceData::live(g, i.sequence);
+      ASSERT_NE(seq, nullptr);
+      EXPECT_TRUE(seq->keepsLaterRecord());
+      EXPECT_EQ(seq->filepath, "");
+      ASSERT_EQ(driver.sequenceFlatten(i), PF_Err_NONE);
+      EXPECT_EQ(bytesOf(i.sequence), record);
+    }
+    EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
+  }
+  EXPECT_EQ(g->cache.getObject(kernel.c_str()), nullptr) << "nothing is loaded from a record that is not read";
+
+  const auto& draws = host.infoPanel().draws();
+  ASSERT_EQ(draws.size(), 1u);
+  ASSERT_EQ(draws[0].lines.size(), 2u);
+  EXPECT_EQ(*draws[0].lines[0], "This project was saved by a newer version of Tessaly.");
+  EXPECT_EQ(*draws[0].lines[1], "Its Tessaly effects are kept as saved and render nothing.");
+  EXPECT_EQ(std::string(g->errorLog.c_str()),
+            "This project was saved by a newer version of Tessaly (effect data of version 2; this version reads "
+            "versions 0 and 1). Its Tessaly effects are kept as saved and render nothing.\n\n");
+}
+
+// A file the user picks for such an instance makes it this version's own: the next flatten writes a version-1
+// record of that file.
+TEST_F(Sequence, AFileChosenForAKeptRecordReplacesIt) {
+  const std::string kernel = TSY_SOURCE_DIR "/tests/effect/data/Passthrough.pbk";
+  Instance i;
+  i.sequence = handleWith(word(3) + word(0) + "/k.pbk" + '\0');
+  ASSERT_EQ(driver.sequenceResetup(i), PF_Err_NONE);
+  EXPECT_FALSE(driver.lastOut().out_flags & PF_OutFlag_SEND_DO_DIALOG) << "the options dialog is not requested";
+  host.scripts().openDialogAnswers.push_back(kernel);
+  ASSERT_EQ(driver.doDialog(i), PF_Err_NONE);
+  ASSERT_EQ(driver.sequenceFlatten(i), PF_Err_NONE);
+  EXPECT_EQ(bytesOf(i.sequence), v1(1, kernel));
+  EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
+}
+
+// Host memory refused while a kept record is flattened: the instance stays live with the record, and a later
+// flatten hands it back whole.
+TEST_F(Sequence, FlattenOfAKeptRecordWithoutHostMemoryKeepsTheInstance) {
+  const std::string record = word(5) + "opaque";
+  Instance i;
+  i.sequence = handleWith(record);
+  ASSERT_EQ(driver.sequenceResetup(i), PF_Err_NONE);
+  PF_Handle live = i.sequence;
+  host.handles().failNthNew(2);  // after the call block
+  EXPECT_EQ(driver.sequenceFlatten(i), PF_Err_OUT_OF_MEMORY);
+  EXPECT_EQ(i.sequence, live);
+  ASSERT_EQ(driver.sequenceFlatten(i), PF_Err_NONE);
+  EXPECT_EQ(bytesOf(i.sequence), record);
+  EXPECT_EQ(driver.sequenceSetdown(i), PF_Err_NONE);
 }
 
 TEST_F(Sequence, ResetupOfALiveInstanceChangesNothing) {
