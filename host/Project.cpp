@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 namespace tsyhost {
@@ -249,7 +250,21 @@ void defaultValue(const PF_ParamDef& d, Value& v) {
   }
 }
 
-A_long fixed(double v) { return static_cast<A_long>(std::lround(v * 65536.0)); }
+// The nearest whole number within [lo, hi]: a value beyond an end gives that end, NaN gives 0. Values reach the
+// host's int fields only through here or idOf, as a double outside an int's range has no conversion.
+double nearestWithin(double v, double lo, double hi) {
+  if (std::isnan(v)) return 0;
+  return std::min(hi, std::max(lo, std::round(v)));
+}
+A_long nearestLong(double v) {
+  return static_cast<A_long>(nearestWithin(v, std::numeric_limits<A_long>::min(), std::numeric_limits<A_long>::max()));
+}
+A_long fixed(double v) { return nearestLong(v * 65536.0); }
+// A layer or mask id is named exactly or not at all: anything but a whole number within an id's range names none
+// (0).
+A_long idOf(double v) {
+  return v == std::trunc(v) && std::fabs(v) <= std::numeric_limits<A_long>::max() ? static_cast<A_long>(v) : 0;
+}
 A_u_char byte(double v) { return static_cast<A_u_char>(std::lround(std::min(1.0, std::max(0.0, v)) * 255.0)); }
 
 }  // namespace
@@ -572,8 +587,8 @@ void Project::numbersOut(AEGP_StreamType type, const Value& v, AEGP_StreamVal2* 
     case AEGP_StreamType_ThreeD:
     case AEGP_StreamType_ThreeD_SPATIAL: out->three_d = AEGP_ThreeDVal{v.num[0], v.num[1], v.num[2]}; break;
     case AEGP_StreamType_COLOR: out->color = AEGP_ColorVal{v.num[0], v.num[1], v.num[2], v.num[3]}; break;
-    case AEGP_StreamType_LAYER_ID: out->layer_id = static_cast<AEGP_LayerIDVal>(v.num[0]); break;
-    case AEGP_StreamType_MASK_ID: out->mask_id = static_cast<AEGP_MaskIDVal>(v.num[0]); break;
+    case AEGP_StreamType_LAYER_ID: out->layer_id = idOf(v.num[0]); break;
+    case AEGP_StreamType_MASK_ID: out->mask_id = idOf(v.num[0]); break;
     default: break;
   }
 }
@@ -655,7 +670,7 @@ const Value& Project::valueAt(const StreamNode& n, double t, bool preExpression)
 
 A_Time Project::toTime(double s, A_u_long scale) {
   if (!scale) scale = 1;
-  return A_Time{static_cast<A_long>(std::lround(s * scale)), scale};
+  return A_Time{nearestLong(s * scale), scale};
 }
 
 double Project::layerSeconds(const Layer* l, AEGP_LTimeMode mode, const A_Time& t) {
@@ -708,12 +723,12 @@ void Project::paramDef(Effect& e, PF_ParamIndex index, const Value* v, PF_ParamD
   if (v) {
     const double x = v->num[0];
     switch (def->param_type) {
-      case PF_Param_SLIDER: def->u.sd.value = static_cast<A_long>(std::lround(x)); break;
+      case PF_Param_SLIDER: def->u.sd.value = nearestLong(x); break;
       case PF_Param_FIX_SLIDER: def->u.fd.value = fixed(x); break;
       case PF_Param_FLOAT_SLIDER: def->u.fs_d.value = x; break;
       case PF_Param_ANGLE: def->u.ad.value = fixed(x); break;
       case PF_Param_CHECKBOX: def->u.bd.value = x != 0; break;
-      case PF_Param_POPUP: def->u.pd.value = static_cast<A_long>(std::lround(x)); break;
+      case PF_Param_POPUP: def->u.pd.value = nearestLong(x); break;
       case PF_Param_COLOR:
         def->u.cd.value = PF_Pixel{byte(x), byte(v->num[1]), byte(v->num[2]), byte(v->num[3])};
         break;
@@ -721,11 +736,14 @@ void Project::paramDef(Effect& e, PF_ParamIndex index, const Value* v, PF_ParamD
         def->u.td.x_value = fixed(x);
         def->u.td.y_value = fixed(v->num[1]);
         break;
-      case PF_Param_PATH: def->u.path_d.path_id = static_cast<A_u_long>(std::lround(x)); break;
+      case PF_Param_PATH:
+        def->u.path_d.path_id = static_cast<A_u_long>(nearestWithin(x, 0, std::numeric_limits<A_u_long>::max()));
+        break;
       case PF_Param_LAYER: {
         chosen = nullptr;
+        const A_long id = idOf(x);
         for (Layer* l : e.layer->comp->layers)
-          if (x != 0 && l->id == static_cast<A_long>(x)) chosen = l;
+          if (id != 0 && l->id == id) chosen = l;
         break;
       }
       default: break;

@@ -68,7 +68,8 @@ bool within(const PF_Rect* r, A_long width, A_long height, PF_Rect* out) {
          out->right <= width && out->bottom <= height;
 }
 
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// NaN, which has no place between the ends, counts as 0.
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 }  // namespace
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "AEGP_MarkerSuite.h"
 #include "AEGP_StreamSuite.h"
+#include "ProjectFixture.h"
 #include "SuiteUserFixture.h"
 
 namespace {
@@ -92,6 +96,65 @@ TEST_F(ProjectSuites, CheckInsMustMatchCheckouts) {
   EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &def), PF_Err_NONE);
   EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &def), PF_Err_BAD_CALLBACK_PARAM);
   EXPECT_EQ(project.ledgerReport(), "misuse: check-in of a parameter that is not checked out; ");
+}
+
+// Stream values are doubles; a parameter's value fields are ints, 16.16 fixed point for fixed sliders, angles and
+// points. A value past what a field holds reaches the plug-in as the nearest end of its range, never wrapped round
+// or converted out of range; one that names no layer chooses none.
+using ParamValueConversion = ProjectFixture;
+
+TEST_F(ParamValueConversion, ValuesPastAnIntFieldAreClampedAndStrayLayerIdsChooseNoLayer) {
+  constexpr A_long kMax = INT32_MAX, kMin = INT32_MIN;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto field = [](const PF_ParamDef& d) -> A_long {
+    switch (d.param_type) {
+      case PF_Param_FIX_SLIDER: return d.u.fd.value;
+      case PF_Param_ANGLE: return d.u.ad.value;
+      case PF_Param_POINT: return d.u.td.x_value;
+      case PF_Param_POPUP: return d.u.pd.value;
+      case PF_Param_SLIDER: return d.u.sd.value;
+      default: return 0;
+    }
+  };
+  const struct {
+    int index;
+    double value;
+    A_long expected;
+  } cases[] = {
+      {1, 0.5, 32768},  {1, 1e9, kMax},  {1, -1e9, kMin}, {1, 32768.0, kMax}, {1, nan, 0},
+      {2, 1e12, kMax},  {2, -90, -90 * 65536},
+      {3, 1e9, kMax},   {3, -1e300, kMin},
+      {5, 1e12, kMax},  {5, -1e12, kMin}, {5, 4, 4},
+      {7, 3e9, kMax},   {7, -2.5, -3},   {7, 2147483647.6, kMax}, {7, -INFINITY, kMin},
+  };
+  for (const auto& c : cases) {
+    effect->params[c.index]->value.num[0] = c.value;
+    PF_ParamDef def;
+    ASSERT_EQ(in_data.inter.checkout_param(in_data.effect_ref, c.index, 0, 1, 30, &def), PF_Err_NONE);
+    EXPECT_EQ(field(def), c.expected) << "parameter " << c.index << " at " << c.value;
+    EXPECT_EQ(in_data.inter.checkin_param(in_data.effect_ref, &def), PF_Err_NONE);
+  }
+
+  tsyhost::Layer& other = project().addLayer(*comp, footage, "Layer 2");
+  const struct {
+    double value;
+    const tsyhost::Layer* chosen;
+  } layers[] = {
+      {static_cast<double>(other.id), &other}, {1e12, nullptr}, {-1e12, nullptr}, {other.id + 0.5, nullptr},
+      {nan, nullptr}, {0, nullptr},
+  };
+  for (const auto& c : layers) {
+    effect->params[8]->value.num[0] = c.value;
+    PF_ParamDef def;
+    ASSERT_EQ(in_data.inter.checkout_param(in_data.effect_ref, 8, 0, 1, 30, &def), PF_Err_NONE);
+    EXPECT_EQ(def.u.ld.reserved0, c.chosen) << "layer parameter at " << c.value;
+    EXPECT_EQ(in_data.inter.checkin_param(in_data.effect_ref, &def), PF_Err_NONE);
+    tsyhost::Value v;
+    v.num[0] = c.value;
+    AEGP_StreamVal2 out;
+    tsyhost::Project::numbersOut(AEGP_StreamType_LAYER_ID, v, &out);
+    EXPECT_EQ(out.layer_id, c.chosen ? other.id : 0) << "layer stream at " << c.value;
+  }
 }
 
 }  // namespace

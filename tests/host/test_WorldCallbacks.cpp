@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "PF_IterateSuites.h"
 #include "SuiteUserFixture.h"
 
@@ -32,6 +34,20 @@ TEST_F(WorldCallbacks, NewWorldIsEightBitsOrSixteenWithDeepPixelsAndDisposedOnce
   EXPECT_EQ(utils.dispose_world(nullptr, &w8), 0);
   EXPECT_EQ(utils.dispose_world(nullptr, &w16), 0);
   EXPECT_EQ(utils.dispose_world(nullptr, &w16), PF_Err_BAD_CALLBACK_PARAM);
+}
+
+// Deep pixels stored into 8 and 16 bits are clamped to the range those hold; NaN, which has no place in it, is 0.
+TEST_F(WorldCallbacks, PixelsStoredAtEightAndSixteenBitsAreClampedAndNaNIsZero) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (Depth depth : {Depth::Bits8, Depth::Bits16}) {
+    PF_EffectWorld* w = host.worlds().create(1, 1, depth);
+    tsyhost::Worlds::set(*w, depth, 0, 0, Pixel{nan, -1.0f, 2.0f, 0.5f});
+    const Pixel p = tsyhost::Worlds::get(*w, depth, 0, 0);
+    EXPECT_EQ(p.a, 0.0f);
+    EXPECT_EQ(p.r, 0.0f);
+    EXPECT_EQ(p.g, 1.0f);
+    EXPECT_NEAR(p.b, 0.5f, 1.0f / 255);
+  }
 }
 
 TEST_F(WorldCallbacks, CopyTakesWholeWorldsOrRectanglesOfOneDepthScalingToTheDestination) {
