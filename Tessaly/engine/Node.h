@@ -6,11 +6,13 @@
 class NodeImpl;
 class pbKernelInfo;
 class pbGraphInfo;
+class ShaderBudget;
 
 class Node : public NodeBase {
  public:
-  Node(const pbGraph& graph, const pbKernelInfo& kernel);
-  Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j);
+  // Its shaders spend the budget of the graph's shaders (ShaderLimits.h).
+  Node(const pbGraph& graph, const pbKernelInfo& kernel, ShaderBudget& budget);
+  Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j, ShaderBudget& budget);
   ~Node() override;
 
   int nodeType() const override { return 1; }

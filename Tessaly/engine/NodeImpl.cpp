@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "GLPixelFormat.h"
-#include "ShaderLimits.h"
 #include "pb2glsl.h"
 #include "pbGraphInfo.h"
 #include "pbKernelInfo.h"
@@ -59,7 +58,9 @@ bool compileStage(GLuint program, GLenum stage, char const* name, char const* so
 
 // Where a limit was passed, for the user: the line of the kernel or of evaluateParameters it is on, the function,
 // what was found and the limit ("line 42, in evaluatePixel: an expression more than 256 levels deep"). Found in
-// the translator's own text (main, say), it is told where in the kernel the value that made it was made.
+// the translator's own text (main, say), it is told where in the kernel the value that made it was made, or, where
+// no value made it (the tokens of the whole shader), only what was found: the translator's functions are none of
+// the user's.
 aeString whereAndWhat(const ShaderLimitFinding& finding, const pbShaderLines& lines, char const* graphKernel) {
   auto originOf = [&](uint32_t line) { return line >= 1 && line <= lines.size() ? lines[line - 1] : 0; };
   int32_t origin = originOf(finding.line);
@@ -76,7 +77,7 @@ aeString whereAndWhat(const ShaderLimitFinding& finding, const pbShaderLines& li
   else if (origin < 0)
     std::snprintf(line, sizeof line, "line %d of evaluateParameters", static_cast<int>(-origin));
   aeString text = line;
-  if (!function->empty() && !(origin < 0 && *function == "evaluateParameters")) {
+  if (origin && !function->empty() && !(origin < 0 && *function == "evaluateParameters")) {
     if (!text.empty()) text += ", ";
     text += "in ";
     text += function->c_str();
@@ -88,17 +89,25 @@ aeString whereAndWhat(const ShaderLimitFinding& finding, const pbShaderLines& li
 
 }  // namespace
 
-NodeImpl::NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order) {
+ShaderLimitValues shaderLimitsOfContext() {
+  ShaderLimitValues limits = kShaderLimits;
+  GLint components = 0;
+  glGetIntegerv(GL_MAX_VARYING_FLOATS, &components);
+  if (components > 0) limits.set(ShaderLimit::Varyings, components);
+  return limits;
+}
+
+NodeImpl::NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order, ShaderBudget& budget) {
   aeString vertex, fragment;
   pbShaderLines vertexLines, fragmentLines;
   pbk2glsl(kernel, vertex, fragment, order, &vertexLines, &fragmentLines);
   aeString headline = "Kernel ";
   headline += kernel.name;
-  if (withinLimits(kernel.name, headline, nullptr, vertex, vertexLines, fragment, fragmentLines))
+  if (withinLimits(kernel.name, headline, nullptr, vertex, vertexLines, fragment, fragmentLines, budget))
     _init(kernel.name, vertex.c_str(), fragment.c_str());
 }
 
-NodeImpl::NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order) {
+NodeImpl::NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order, ShaderBudget& budget) {
   aeString vertex, fragment;
   pbShaderLines vertexLines, fragmentLines;
   pbgNode2glsl(info, static_cast<int>(j), vertex, fragment, order, &vertexLines, &fragmentLines);
@@ -108,16 +117,20 @@ NodeImpl::NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order)
   headline += " (kernel ";
   headline += node.kernelName;
   headline += ")";
-  if (withinLimits(node.nodeID, headline, node.kernelName, vertex, vertexLines, fragment, fragmentLines))
+  if (withinLimits(node.nodeID, headline, node.kernelName, vertex, vertexLines, fragment, fragmentLines, budget))
     _init(node.nodeID, vertex.c_str(), fragment.c_str());
 }
 
 bool NodeImpl::withinLimits(char const* name, const aeString& who, char const* graphKernel, const aeString& vertex,
                             const pbShaderLines& vertexLines, const aeString& fragment,
-                            const pbShaderLines& fragmentLines) {
+                            const pbShaderLines& fragmentLines, ShaderBudget& budget) {
+  const ShaderLimitValues limits = shaderLimitsOfContext();
   ShaderLimitFinding finding;
-  const bool vertexKept = checkShaderLimits(vertex.c_str(), finding);
-  if (vertexKept && checkShaderLimits(fragment.c_str(), finding)) return true;
+  ShaderCounts vertexCounts, fragmentCounts;
+  const bool vertexKept = checkShaderLimits(vertex.c_str(), finding, limits, &vertexCounts);
+  if (vertexKept && checkShaderLimits(fragment.c_str(), finding, limits, &fragmentCounts) &&
+      budget.spend(kernelCost(shaderCost(vertexCounts), shaderCost(fragmentCounts)), finding, limits))
+    return true;
   // Reported as a stage that does not compile; the node draws nothing, as then. The texture comes last, as
   // nothing that can run out of host memory may follow it.
   const aeString what = whereAndWhat(finding, vertexKept ? fragmentLines : vertexLines, graphKernel);

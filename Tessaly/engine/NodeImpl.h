@@ -3,14 +3,20 @@
 #pragma once
 #include "GLRenderTarget.h"
 #include "RenderInfo.h"
+#include "ShaderLimits.h"
 #include "aeLibInit.h"
 #include "pb2glsl.h"
 #include "pbGraph.h"
 
+// The limits a shader is held to in the current context: the table's, with the driver's own maximum of the
+// components passed between the shaders.
+ShaderLimitValues shaderLimitsOfContext();
+
 class NodeImpl : public aeBase {
  public:
-  NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order);
-  NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order);
+  // The kernel's shaders are compiled only within the budget, which they spend (a graph's nodes share one).
+  NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order, ShaderBudget& budget);
+  NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order, ShaderBudget& budget);
   ~NodeImpl() override;
   NodeImpl(const NodeImpl&) = delete;
   NodeImpl& operator=(const NodeImpl&) = delete;
@@ -34,12 +40,13 @@ class NodeImpl : public aeBase {
   // Creates the OpenGL objects and compiles and links the program. Failures are reported on the print channels
   // (headline on 0 and 1, source and log on standard output, name and log on 2) and the node stays in the graph.
   void _init(char const* name, char const* vertex, char const* fragment);
-  // Whether both shaders keep the limits of the compiler (ShaderLimits.h). A shader past one never reaches the
-  // driver: it is reported like one that does not compile, naming `who` (the kernel, or the node and its kernel,
-  // `graphKernel` for a graph node), the line, the function, what was found and the limit, and the node keeps its
-  // texture and no program.
+  // Whether both shaders keep the limits of the compiler (ShaderLimits.h) and what is left of the budget, which
+  // they then spend. A shader past one never reaches the driver: it is reported like one that does not compile,
+  // naming `who` (the kernel, or the node and its kernel, `graphKernel` for a graph node), the line, the function,
+  // what was found and the limit, and the node keeps its texture and no program.
   bool withinLimits(char const* name, const aeString& who, char const* graphKernel, const aeString& vertex,
-                    const pbShaderLines& vertexLines, const aeString& fragment, const pbShaderLines& fragmentLines);
+                    const pbShaderLines& vertexLines, const aeString& fragment, const pbShaderLines& fragmentLines,
+                    ShaderBudget& budget);
 
   bool linked = false;
 };

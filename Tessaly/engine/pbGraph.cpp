@@ -36,7 +36,7 @@ pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order) : name(kernel.name)
     for (const pbParameter& p : kernel.parameters) addParameter(p);
     blankTexture = createBlankTexture();
     if (!refuseWideKernel(kernel)) {
-      Node* node = addNode<Node>(kernel);
+      Node* node = addNode<Node>(kernel, shaderBudget);
       outputNodeIndex = 0;
       for (const pbVariable& input : kernel.inputs) {
         ImageNode* image = addNode<ImageNode>(input.declaredName());
@@ -69,7 +69,7 @@ pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order) : name(graph.name), c
         }
     if (!wide) {
       for (const pbVariable& image : graph.inputImages) addNode<ImageNode>(image.declaredName());
-      for (unsigned j = 0; j < graph.nodes.size(); ++j) addNode<Node>(graph, j);
+      for (unsigned j = 0; j < graph.nodes.size(); ++j) addNode<Node>(graph, j, shaderBudget);
       for (const pbGraphInfo::pbgConnectionInfo& c : graph.connections) {
         if (c.kind == pbGraphInfo::ToOutput) {
           outputNodeIndex = searchNodeIndexByName(c.from);

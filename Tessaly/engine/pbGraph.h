@@ -5,6 +5,7 @@
 
 #include "GLHeaders.h"
 #include "RenderInfo.h"
+#include "ShaderLimits.h"
 #include "aeLibInit.h"
 #include "aeString.h"
 #include "aeVector.h"
@@ -94,4 +95,7 @@ class pbGraph : public aeBase {
   void checkWiring();
 
   GLuint blankTexture = 0;
+  // What the driver's compiler may be given for all the graph's kernels together: each node spends its share as it
+  // is built, and a node past what is left is not compiled.
+  ShaderBudget shaderBudget;
 };

@@ -6,12 +6,18 @@
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
+#include "GLFixture.h"
+#include "NodeImpl.h"
 #include "OnStack.h"
 #include "PBKParser.h"
 #include "PluginReport.h"
+#include "RepeatedText.h"
 #include "SessionFixture.h"
 #include "ShaderLimits.h"
 #include "SweepKernels.h"
@@ -29,6 +35,18 @@ using tsyhost::EffectSession;
 // driver is first loaded.
 const bool kNoShaderCache = setenv("MESA_SHADER_CACHE_DISABLE", "true", 1) == 0;
 
+// The limits the plug-in holds shaders to in a context of the driver: the table's, with the driver's own maximum of
+// the values passed between the shaders.
+const ShaderLimitValues& limitsOfTheDriver() {
+  static const ShaderLimitValues limits = [] {
+    TestEGLContext context;  // released when it goes
+    ShaderLimitValues l = kShaderLimits;
+    if (context.valid() && context.makeCurrent()) l = shaderLimitsOfContext();
+    return l;
+  }();
+  return limits;
+}
+
 // The kernels the compiler sweep measured the driver with, each taken to the largest its limit keeps.
 struct Construct {
   const char* dimension;  // of the sweep
@@ -42,7 +60,18 @@ const Construct kConstructs[] = {
     {"sum", ShaderLimit::ExpressionDepth, 1000},
     {"locals", ShaderLimit::ExpressionDepth, 1000},
     {"call-results", ShaderLimit::ExpressionDepth, 1000},
-    {"loops-around-a-call", ShaderLimit::ExpressionDepth, 20},
+    // A loop adds nothing to the depth of what its turns make: the largest value a turn may make, made in each of
+    // 32 turns of an unrolled loop afresh or from what the turn before made.
+    {"fresh-call-per-turn", ShaderLimit::ExpressionDepth, 1000},
+    {"carried-call-per-turn", ShaderLimit::ExpressionDepth, 1000},
+    {"fresh-constructor-per-turn", ShaderLimit::ExpressionDepth, 1000},
+    {"carried-constructor-per-turn", ShaderLimit::ExpressionDepth, 1000},
+    {"fresh-add-per-turn", ShaderLimit::ExpressionDepth, 1000},
+    {"carried-add-per-turn", ShaderLimit::ExpressionDepth, 1000},
+    // Unrolled, loops repeat what they hold.
+    {"loops-around-a-call", ShaderLimit::Budget, 20},
+    {"nested-while-loops", ShaderLimit::InlinedTokens, 5},
+    {"prototype-chain", ShaderLimit::ExpressionDepth, 100},
     {"nested-calls", ShaderLimit::ExpressionDepth, 1000},
     {"graph-sum", ShaderLimit::ExpressionDepth, 1000},
     {"parens", ShaderLimit::Parentheses, 1000},
@@ -68,6 +97,9 @@ const Construct kConstructs[] = {
     {"macro-characters", ShaderLimit::PreprocessorCharacters, 10000},
     {"macro-parameters", ShaderLimit::MacroParameters, 1000},
     {"condition-nesting", ShaderLimit::ConditionNesting, 1000},
+    {"dependents", ShaderLimit::Varyings, 1000},
+    {"matrix-uniforms", ShaderLimit::Budget, 1000},
+    {"graph-nodes", ShaderLimit::Budget, 20},
 };
 
 void PrintTo(const Construct& c, std::ostream* os) { *os << c.dimension; }
@@ -80,8 +112,8 @@ class LimitsSession : public SessionFixture {
     return path;
   }
 
-  // Whether the check lets every shader of the file through, translated as the plug-in does; if not, the first
-  // limit passed.
+  // Whether the check lets every shader of the file through, translated and checked as the plug-in does, the
+  // budget spent node by node; if not, the first limit passed.
   bool kept(const std::string& text, bool isGraph, ShaderLimitFinding& finding) {
     PF_InData in = host.makeInData();
     aeLibInit call(PF_Cmd_SEQUENCE_SETUP, 1, &in);
@@ -100,8 +132,15 @@ class LimitsSession : public SessionFixture {
       shaders.emplace_back();
       pbk2glsl(k, shaders.back().first, shaders.back().second, 18);
     }
-    for (const auto& s : shaders)
-      if (!checkShaderLimits(s.first.c_str(), finding) || !checkShaderLimits(s.second.c_str(), finding)) return false;
+    const ShaderLimitValues& limits = limitsOfTheDriver();
+    ShaderBudget budget;
+    for (const auto& s : shaders) {
+      ShaderCounts vertex, fragment;
+      if (!checkShaderLimits(s.first.c_str(), finding, limits, &vertex) ||
+          !checkShaderLimits(s.second.c_str(), finding, limits, &fragment) ||
+          !budget.spend(kernelCost(shaderCost(vertex), shaderCost(fragment)), finding, limits))
+        return false;
+    }
     return true;
   }
 
@@ -191,6 +230,81 @@ TEST_F(LimitsSession, ANineByNineConvolutionWrittenAsOneSumRenders) {
   }
 }
 
+// Kernels as users write them, which the check once refused: blurs and filters that keep their sample and weight in
+// variables declared before their loops, an ambient occlusion that adds up fresh values each turn, sphere tracing
+// that breaks out of its loop. Each renders on the small stack; on a flat layer every filter gives the layer back.
+TEST_F(LimitsSession, OrdinaryKernelsRenderOnASmallStack) {
+  ASSERT_TRUE(kNoShaderCache);
+  const std::filesystem::path folder = std::filesystem::path(TSY_SOURCE_DIR) / "tests/effect/data/ordinary";
+  const tsyhost::Image layer = flat(40, 24, 0.6f, 0.4f, 0.2f, 1.0f);
+  for (const char* name : {"row-box-blur", "bilateral-row", "ambient-occlusion", "gaussian-7x7", "gaussian-15x15",
+                           "bilateral-5x5", "sphere-tracing"}) {
+    std::ifstream in(folder / (std::string(name) + ".pbk"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << name;
+    ShaderLimitFinding finding;
+    EXPECT_TRUE(kept(text, false, finding)) << name << ": " << describeShaderLimit(finding);
+    const Outcome o = run(file(std::string(name) + ".pbk", text), 512 * 1024, layer, tsyhost::Depth::Float32);
+    ASSERT_TRUE(o.rendered) << name << ": " << o.error;
+    EXPECT_TRUE(o.notices.empty()) << name << ": " << o.notices.front();
+    if (std::string(name) == "sphere-tracing") continue;  // it draws a scene over the layer
+    // Away from the edges, where transparent black comes in.
+    for (int y = 10; y < 14; ++y)
+      for (int x = 17; x < 23; ++x)
+        for (int c = 0; c < 4; ++c)
+          EXPECT_NEAR(o.image.at(x, y)[c], layer.at(x, y)[c], 2e-3) << name << " " << x << "," << y << " " << c;
+  }
+}
+
+// The texts that once passed the check and then broke the host or held it for minutes are refused before the
+// driver sees them: each would end this process or hold it far longer than a test.
+TEST_F(LimitsSession, KernelsTheDriverCannotTakeAreRefusedBeforeItSeesThem) {
+  ASSERT_TRUE(kNoShaderCache);
+  auto reads = [](int n) {
+    return numbered(
+        n, [](long k) { return "r += sampleLinear(src, outCoord() + float2(" + std::to_string(k) + ".5, 0.0)).r;\n"; });
+  };
+  const std::string head =
+      "<languageVersion : 1.0;>\nkernel Case\n<namespace : \"tessaly.tests\"; vendor : \"Tessaly\"; "
+      "version : 1;>\n{\ninput image4 src;\noutput pixel4 dst;\n";
+  auto kernel = [&](const std::string& declarations, const std::string& body) {
+    return head + declarations +
+           "void evaluatePixel()\n{\nfloat a = sampleNearest(src, outCoord()).r;\nfloat r = 0.0;\n" + body +
+           "dst = float4(r, r, r, 1.0);\n}\n}\n";
+  };
+  // Three loops of 32 turns inside one another, their counters indexing an array: bounds in variables, on the left,
+  // and counters moved by i = i + 1.
+  std::string loops = "float w[32];\nfor (int t = 0; t < 32; t++) w[t] = a * float(t);\n";
+  for (const char* i : {"i", "j", "k"})
+    loops += "int n" + std::string(i) + " = 32;\nfor (int " + i + " = 0; n" + i + " > " + i + "; " + i + " = " + i +
+             " + 1) {\n";
+  loops += "r += w[i] * w[j] * w[k];\n}\n}\n}\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    ShaderLimit limit;
+  } cases[] = {
+      {"three nested loops of 32 turns", kernel("", loops), ShaderLimit::InlinedTokens},
+      // Each within its own limit; together past the budget.
+      {"250 float4x4 parameters read once, and 400 linear reads",
+       kernel(numbered(250, [](long k) { return "parameter float4x4 m" + std::to_string(k) + ";\n"; }),
+              "float4 v = float4(a);\n" +
+                  numbered(250, [](long k) { return "v = m" + std::to_string(k) + " * v;\n"; }) + reads(400) +
+                  "r += v.x;\n"),
+       ShaderLimit::Budget},
+  };
+  for (const Case& c : cases) {
+    ShaderLimitFinding finding;
+    ASSERT_FALSE(kept(c.text, false, finding)) << c.what;
+    EXPECT_EQ(static_cast<int>(finding.limit), static_cast<int>(c.limit))
+        << c.what << ": " << describeShaderLimit(finding);
+    const Outcome o = run(file("case.pbk", c.text), 512 * 1024);
+    EXPECT_TRUE(o.started) << o.error;
+    ASSERT_EQ(o.notices.size(), 1u) << c.what;
+    EXPECT_NE(o.notices.front().find(describeShaderLimit(finding)), std::string::npos) << o.notices.front();
+  }
+}
+
 class KernelLimits : public LimitsSession, public ::testing::WithParamInterface<Construct> {};
 
 TEST_P(KernelLimits, TheLargestKeptCompilesOnASmallStackAndOneMoreIsRefused) {
@@ -213,9 +327,21 @@ TEST_P(KernelLimits, TheLargestKeptCompilesOnASmallStackAndOneMoreIsRefused) {
   EXPECT_TRUE(over.started) << over.error;
   ASSERT_EQ(over.notices.size(), 1u);
   const std::string& notice = over.notices.front();
-  const std::string who = d.graph ? "Node k (kernel Amount)" : "Kernel Sweep";
+  // The node refused: the graph of nodes in a row is refused at its last, which passes the budget of them all.
+  const std::string who = d.name == std::string("graph-nodes") ? "Node n" + std::to_string(n) + " (kernel Sweep)"
+                          : d.graph                            ? "Node k (kernel Amount)"
+                                                               : "Kernel Sweep";
   EXPECT_EQ(notice.rfind(who + " not compiled: past a limit of the shader compiler; ", 0), 0u) << notice;
   EXPECT_NE(notice.find(describeShaderLimit(finding)), std::string::npos) << notice;
+  // The kernel's own lines and functions, never the translator's; a value too deep, where it is made.
+  EXPECT_EQ(notice.find("in main"), std::string::npos) << notice;
+  EXPECT_EQ(notice.find("line 0"), std::string::npos) << notice;
+  if (finding.limit == ShaderLimit::ExpressionDepth) {
+    EXPECT_NE(notice.find("; line "), std::string::npos) << notice;
+    if (!d.graph) {
+      EXPECT_NE(notice.find(", in "), std::string::npos) << notice;
+    }
+  }
 }
 
 // Test names hold letters, digits and underscores only.

@@ -37,47 +37,72 @@ std::string kernel(const std::string& globals, const std::string& functions, con
 
 std::string bodyOnly(const std::string& body) { return kernel("", "", body); }
 
-// A graph of one node running a small kernel whose `amount` the node's evaluateParameters sets from n float graph
-// parameters p0 ... p(n-1), with `statements` as that function's body.
-std::string amountGraph(long n, const std::string& statements) {
+// A graph with these parameters, of the given nodes and connections running one kernel, from the input image
+// "source" to the output image "result".
+std::string graphOf(const std::string& parameters, const std::string& kernelText, const std::string& nodes) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
          "<graph name=\"Sweep\" languageVersion=\"1.0\" xmlns=\"http://ns.adobe.com/PixelBenderGraph/1.0\">\n"
          "<metadata name=\"namespace\" value=\"tessaly.sweep\"/>\n"
          "<metadata name=\"vendor\" value=\"Tessaly\"/>\n"
          "<metadata name=\"version\" type=\"int\" value=\"1\"/>\n" +
-         numbered(n,
-                [](long k) {
-                  return "<parameter type=\"float\" name=\"p" + num(k) +
-                         "\"><metadata name=\"defaultValue\" type=\"float\" value=\"0.5\"/></parameter>\n";
-                }) +
+         parameters +
          "<inputImage type=\"image4\" name=\"source\"/>\n"
          "<outputImage type=\"image4\" name=\"result\"/>\n"
-         "<kernel><![CDATA[\n"
-         "<languageVersion : 1.0;>\n"
-         "kernel Amount\n"
-         "<   namespace : \"tessaly.sweep\"; vendor : \"Tessaly\"; version : 1; >\n"
-         "{\n"
-         "input image4 src;\n"
-         "output pixel4 dst;\n"
-         "parameter float amount;\n"
-         "void evaluatePixel()\n"
-         "{\n"
-         "dst = sampleNearest(src, outCoord()) * amount;\n"
-         "}\n"
-         "}\n"
-         "]]></kernel>\n"
-         "<node id=\"k\" name=\"Amount\" namespace=\"tessaly.sweep\" vendor=\"Tessaly\" version=\"1\">\n"
-         "<evaluateParameters><![CDATA[\n"
-         "void evaluateParameters()\n"
-         "{\n" +
-         statements +
-         "}\n"
-         "]]></evaluateParameters>\n"
-         "</node>\n"
-         "<connect fromImage=\"source\" toNode=\"k\" toInput=\"src\"/>\n"
-         "<connect fromNode=\"k\" fromOutput=\"dst\" toImage=\"result\"/>\n"
-         "</graph>\n";
+         "<kernel><![CDATA[\n" +
+         kernelText + "]]></kernel>\n" + nodes + "</graph>\n";
 }
+
+// A graph of one node running a small kernel whose `amount` the node's evaluateParameters sets from n float graph
+// parameters p0 ... p(n-1), with `statements` as that function's body.
+std::string amountGraph(long n, const std::string& statements) {
+  return graphOf(numbered(n,
+                          [](long k) {
+                            return "<parameter type=\"float\" name=\"p" + num(k) +
+                                   "\"><metadata name=\"defaultValue\" type=\"float\" value=\"0.5\"/></parameter>\n";
+                          }),
+                 "<languageVersion : 1.0;>\n"
+                 "kernel Amount\n"
+                 "<   namespace : \"tessaly.sweep\"; vendor : \"Tessaly\"; version : 1; >\n"
+                 "{\n"
+                 "input image4 src;\n"
+                 "output pixel4 dst;\n"
+                 "parameter float amount;\n"
+                 "void evaluatePixel()\n"
+                 "{\n"
+                 "dst = sampleNearest(src, outCoord()) * amount;\n"
+                 "}\n"
+                 "}\n",
+                 "<node id=\"k\" name=\"Amount\" namespace=\"tessaly.sweep\" vendor=\"Tessaly\" version=\"1\">\n"
+                 "<evaluateParameters><![CDATA[\n"
+                 "void evaluateParameters()\n"
+                 "{\n" +
+                     statements +
+                     "}\n"
+                     "]]></evaluateParameters>\n"
+                     "</node>\n"
+                     "<connect fromImage=\"source\" toNode=\"k\" toInput=\"src\"/>\n"
+                     "<connect fromNode=\"k\" fromOutput=\"dst\" toImage=\"result\"/>\n");
+}
+
+// An expression of `x` n levels deep that nothing folds or rebalances: each pair of levels multiplies by a constant
+// and adds the unknown `a`.
+std::string deep(long n, const std::string& x) {
+  std::string e = x;
+  for (long k = 0; k < n / 2; ++k) e = "(" + e + " * 0.5 + a)";
+  return n % 2 ? "-" + e : e;
+}
+
+// A loop of 32 turns that the driver unrolls whatever its body costs: its counter indexes an array of as many
+// elements. `before` goes ahead of the loop, `turn` is its body and `after` follows it.
+std::string unrolledLoop(const std::string& functions, const std::string& before, const std::string& turn,
+                         const std::string& after) {
+  return kernel("", functions,
+                "float w[32];\nfor (int t = 0; t < 32; t++) w[t] = a * float(t);\n" + before +
+                    "for (int i = 0; i < 32; i++) {\n" + turn + "}\n" + after);
+}
+
+// f returns an expression of its first argument n levels deep, that argument read once.
+std::string deepFunction(long n) { return "float f(float x, float a) { return " + deep(n, "x") + "; }\n"; }
 
 const std::vector<SweepDimension> kDimensions = {
     {"sum", false, [](long n) { return bodyOnly("r = a" + repeated(n, " + a") + ";\n"); }},
@@ -96,7 +121,8 @@ const std::vector<SweepDimension> kDimensions = {
     {"constructor-nesting", false,
      [](long n) { return bodyOnly("r = " + repeated(n, "float(") + "a" + repeated(n, ")") + ";\n"); }},
     {"unary", false, [](long n) { return bodyOnly("r = " + repeated(n, "- ") + "a;\n"); }},
-    {"not", false, [](long n) { return bodyOnly("bool c = " + repeated(n, "! ") + "(a > 0.5);\nr = c ? 1.0 : 0.0;\n"); }},
+    {"not", false,
+     [](long n) { return bodyOnly("bool c = " + repeated(n, "! ") + "(a > 0.5);\nr = c ? 1.0 : 0.0;\n"); }},
     {"swizzle", false,
      [](long n) { return bodyOnly("float4 v = float4(a);\nr = v" + repeated(n - 1, ".xyzw") + ".x;\n"); }},
     {"index", false,
@@ -140,8 +166,60 @@ const std::vector<SweepDimension> kDimensions = {
                               }) +
                          "r = f(r + a);\n");
      }},
+    // A value n levels deep made in each turn of an unrolled loop: fresh each turn, or carried from the turn before
+    // (each turn reads what the last one made), through a call, a constructor and "+=".
+    {"fresh-call-per-turn", false,
+     [](long n) { return unrolledLoop(deepFunction(n), "", "float v = f(w[i], a);\nr += v;\n", ""); }},
+    {"carried-call-per-turn", false,
+     [](long n) { return unrolledLoop(deepFunction(n), "float c = a;\n", "c = f(c + w[i], a);\n", "r = c;\n"); }},
+    {"fresh-constructor-per-turn", false,
+     [](long n) {
+       return unrolledLoop("", "float4 s = float4(0.0);\n", "s = float4(" + deep(n, "w[i]") + ");\nr += s.x;\n", "");
+     }},
+    {"carried-constructor-per-turn", false,
+     [](long n) {
+       return unrolledLoop("", "float4 s = float4(a);\n", "s = float4(" + deep(n, "s.x + w[i]") + ");\n", "r = s.x;\n");
+     }},
+    {"fresh-add-per-turn", false, [](long n) { return unrolledLoop("", "", "r += " + deep(n, "w[i]") + ";\n", ""); }},
+    {"carried-add-per-turn", false,
+     [](long n) { return unrolledLoop("", "", "r += " + deep(n, "r + w[i]") + ";\n", ""); }},
+    // Functions declared first and defined in the order they call one another, each returning an expression 240
+    // levels deep that calls the next: their calls are made before their bodies are read.
+    {"prototype-chain", false,
+     [](long n) {
+       const std::string declared = numbered(n, [](long k) { return "float f" + num(k) + "(float x, float a);\n"; });
+       return kernel("",
+                     declared + numbered(n,
+                                         [n](long k) {
+                                           const std::string inner =
+                                               k + 1 < n ? "f" + num(k + 1) + "(x, a)" : std::string("x");
+                                           return "float f" + num(k) + "(float x, float a) { return " +
+                                                  deep(240, inner) + "; }\n";
+                                         }),
+                     "r = f0(a, a);\n");
+     }},
+    // Loops of 32 turns inside one another, written as while loops with their counters stepped in their bodies;
+    // the array their counters index makes the driver unroll every one of them.
+    {"nested-while-loops", false,
+     [](long n) {
+       std::string open, close, product = "a";
+       for (long k = 0; k < n; ++k) {
+         const std::string i = "i" + num(k);
+         open += "int " + i + " = 0;\nwhile (" + i + " < 32) {\n";
+         close = i + " = " + i + " + 1;\n}\n" + close;
+         product += " * w[" + i + "]";
+       }
+       return unrolledLoop("", open + "r += " + product + ";\n" + close, "", "");
+     }},
     {"if-sequence", false, [](long n) { return bodyOnly(repeated(n, "if (a > 0.5) r += 1.0;\n")); }},
     {"statements", false, [](long n) { return bodyOnly(repeated(n, "r = r * 0.5 + a;\n")); }},
+    // Ifs and the statements after them, nine to an if: an if costs the more, the more code carries its mask.
+    {"ifs-then-statements", false,
+     [](long n) {
+       return bodyOnly(numbered(n, [](long k) { return "if (a > 0." + num(k % 997 + 1) + ") r += 1.0;\n"; }) +
+                       repeated(9 * n, "r = r * 0.5 + a;\n"));
+     }},
+
     {"locals", false,
      [](long n) {
        return bodyOnly(
@@ -165,6 +243,14 @@ const std::vector<SweepDimension> kDimensions = {
      [](long n) {
        return kernel(numbered(n, [](long k) { return "uniform float u" + num(k) + ";\n"; }), "",
                      numbered(n, [](long k) { return "r += u" + num(k) + ";\n"; }));
+     }},
+    // Matrices read once each: a uniform loads all its components.
+    {"matrix-uniforms", false,
+     [](long n) {
+       return kernel(numbered(n, [](long k) { return "uniform float4x4 m" + num(k) + ";\n"; }), "",
+                     "float4 v = float4(0.0);\n" + numbered(n, [](long k) {
+                       return "v += m" + num(k) + " * float4(a);\n";
+                     }) + "r = v.x + v.y + v.z + v.w;\n");
      }},
     {"texture-samples", false,
      [](long n) {
@@ -250,7 +336,9 @@ const std::vector<SweepDimension> kDimensions = {
                      "r = M" + num(n - 1) + ";\n");
      }},
     {"macro-nesting", false,
-     [](long n) { return kernel("", "#define F(x) (x)\n", "r = " + repeated(n, "F(") + "a" + repeated(n, ")") + ";\n"); }},
+     [](long n) {
+       return kernel("", "#define F(x) (x)\n", "r = " + repeated(n, "F(") + "a" + repeated(n, ")") + ";\n");
+     }},
     // A condition the driver's preprocessor reads, made of macros each twice the last.
     {"macro-condition", false,
      [](long n) {
@@ -260,7 +348,8 @@ const std::vector<SweepDimension> kDimensions = {
                "#if R" + num(n) + " > 0\n#endif\n",
            "", "r = a;\n");
      }},
-    {"macro-args", false, [](long n) { return kernel("", "#define F(x) x\n", "r = F(a" + repeated(n, " + a") + ");\n"); }},
+    {"macro-args", false,
+     [](long n) { return kernel("", "#define F(x) x\n", "r = F(a" + repeated(n, " + a") + ");\n"); }},
     {"struct-nesting", false,
      [](long n) {
        const std::string path = repeated(n, ".x");
@@ -272,6 +361,28 @@ const std::vector<SweepDimension> kDimensions = {
      [](long n) {
        return amountGraph(
            n, "k::amount = " + numbered(n, [](long k) { return std::string(k ? " + p" : "p") + num(k); }) + ";\n");
+     }},
+    // n nodes in a row, each reading its input 100 times: the driver compiles every one.
+    {"graph-nodes", true,
+     [](long n) {
+       std::string nodes, connections = "<connect fromImage=\"source\" toNode=\"n0\" toInput=\"src\"/>\n";
+       for (long k = 0; k < n; ++k) {
+         nodes += "<node id=\"n" + num(k) +
+                  "\" name=\"Sweep\" namespace=\"tessaly.sweep\" vendor=\"Tessaly\" version=\"1\"/>\n";
+         if (k)
+           connections += "<connect fromNode=\"n" + num(k - 1) + "\" fromOutput=\"dst\" toNode=\"n" + num(k) +
+                          "\" toInput=\"src\"/>\n";
+       }
+       connections += "<connect fromNode=\"n" + num(n - 1) + "\" fromOutput=\"dst\" toImage=\"result\"/>\n";
+       return graphOf("",
+                      kernel("", "",
+                             numbered(100,
+                                      [](long k) {
+                                        return "r += sampleLinear(src, outCoord() + float2(" + num(k) +
+                                               ".5, 0.0)).r;\n";
+                                      }) +
+                                 "r = r / 100.0;\n"),
+                      nodes + connections);
      }},
     // One graph parameter read n times over: as deep as graph-parameters, with one uniform.
     {"graph-sum", true, [](long n) { return amountGraph(1, "k::amount = p0" + repeated(n, " + p0") + ";\n"); }},

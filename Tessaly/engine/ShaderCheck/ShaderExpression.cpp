@@ -38,7 +38,9 @@ const BinaryOperator* binaryOperator(std::string_view text) {
 
 bool isPrefix(std::string_view t) { return t == "+" || t == "-" || t == "!" || t == "~" || t == "++" || t == "--"; }
 
-ShaderValue arithmetic(std::string_view op, ShaderValue a, ShaderValue b) {
+}  // namespace
+
+ShaderValue shaderArithmetic(std::string_view op, ShaderValue a, ShaderValue b) {
   if (!a.known() || !b.known()) return {};
   if (op == "&&") return ShaderValue::integer(a.asFloat() != 0 && b.asFloat() != 0);
   if (op == "||") return ShaderValue::integer(a.asFloat() != 0 || b.asFloat() != 0);
@@ -73,6 +75,8 @@ ShaderValue arithmetic(std::string_view op, ShaderValue a, ShaderValue b) {
   if (op == ">>") return ShaderValue::integer(x >> y);
   return {};
 }
+
+namespace {
 
 ShaderValue prefix(std::string_view op, ShaderValue a) {
   if (!a.known()) return {};
@@ -237,7 +241,7 @@ bool ShaderExpression::reduce(const ShaderToken& at) {
     if (p.op == "=") return !stopped_ && pushOver({&b}, ShaderValue(), at);
     return !stopped_ && pushOver({&a, &b}, ShaderValue(), at);
   }
-  return pushOver({&a, &b}, arithmetic(p.op, a.value, b.value), at);
+  return pushOver({&a, &b}, shaderArithmetic(p.op, a.value, b.value), at);
 }
 
 bool ShaderExpression::reduceAbove(int precedence, bool rightAssociative, const ShaderToken& at) {

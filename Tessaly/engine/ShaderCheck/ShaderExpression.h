@@ -25,6 +25,10 @@ struct ShaderValue {
   ShaderValue truth() const;
 };
 
+// A binary operator (arithmetic, bitwise, comparison, logical or ",") applied to two constants; unknown where either
+// is, or where the result is no constant (a division by zero).
+ShaderValue shaderArithmetic(std::string_view op, ShaderValue a, ShaderValue b);
+
 // The value of a GLSL number: decimal, octal or hexadecimal integers, floats with an exponent; suffixes allowed.
 // Unknown for a spelling that is no number.
 ShaderValue shaderNumber(std::string_view text);

@@ -1,8 +1,10 @@
 #include "ShaderLimits.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "Saturating.h"
 #include "ShaderMeasure.h"
 #include "ShaderPreprocessor.h"
 
@@ -21,7 +23,7 @@ struct Row {
 constexpr int64_t kArrayComponents = 2048;
 
 constexpr Row kRows[] = {
-    {ShaderLimit::Tokens, 100000, "more than {limit} tokens once macros are expanded"},
+    {ShaderLimit::Tokens, 80000, "more than {limit} tokens once macros are expanded"},
     {ShaderLimit::MacroExpansion, 250000,
      "more than {limit} steps of the preprocessor (tokens it reads, makes, scans and pastes)"},
     {ShaderLimit::MacroNesting, 64, "macro calls nested more than {limit} deep in macro arguments"},
@@ -47,12 +49,33 @@ constexpr Row kRows[] = {
     {ShaderLimit::Uniforms, 256, "more than {limit} uniforms read"},
     {ShaderLimit::Functions, 1024, "more than {limit} functions"},
     {ShaderLimit::CallDepth, 64, "calls nested {found} functions deep (the limit is {limit})"},
-    {ShaderLimit::InlinedTokens, 100000, "{found} tokens once the functions it calls are inlined (the limit is {limit})"},
+    {ShaderLimit::InlinedTokens, 80000,
+     "{found} tokens once the functions it calls are inlined (the limit is {limit})"},
     {ShaderLimit::Branches, 1024,
      "{found} ifs and loops with the functions it calls and its loops unrolled (the limit is {limit})"},
-    {ShaderLimit::Samples, 512,
+    {ShaderLimit::Samples, 450,
      "{found} texture reads with the functions it calls and its loops unrolled (the limit is {limit})"},
+    {ShaderLimit::Varyings, 32, "{found} components of values passed between the shaders (the driver takes {limit})"},
+    {ShaderLimit::Budget, 100,
+     "{found}% of what the compiler is given at once{together}: texture reads, tokens, ifs and loops, array and "
+     "uniform components together (the limit is {limit}%)"},
 };
+
+// What spends the whole budget on its own: each count, at this amount, takes the driver the budget's time (16 s of
+// processor time, twice what the largest real kernel takes), or its memory (230 MB). An if or a loop costs in
+// proportion to the code it stands in, which carries its mask (500 ifs alone take 16 MB, and add 121 MB to 8,000
+// statements), so what they spend is counted by the product of ifs and loops and tokens. compiler_sweep --fit finds the
+// amounts from its dimensions, each count's net of the tokens its dimension counts too; a count that several dimensions
+// grow takes the smallest, and of the time the smaller of two runs, as processor time on a shared machine varies by a
+// third from run to run (README).
+struct Amounts {
+  int64_t samples, tokens, branchTokens, arrayComponents, uniformComponents;
+};
+constexpr Amounts kTimeBudget = {/*samples*/ 563, /*tokens*/ 182800, /*branchTokens*/ 371000000,
+                                 /*arrayComponents*/ 7100, /*uniformComponents*/ 2180};
+constexpr Amounts kMemoryBudget = {/*samples*/ 3590, /*tokens*/ 102800, /*branchTokens*/ 45000000,
+                                   /*arrayComponents*/ 4000, /*uniformComponents*/ 2670};
+
 static_assert(sizeof kRows / sizeof kRows[0] == kShaderLimitCount, "every limit has one row");
 
 constexpr bool rowsInOrder() {
@@ -72,7 +95,51 @@ constexpr ShaderLimitValues tableValues() {
 
 const ShaderLimitValues kShaderLimits = tableValues();
 
-bool checkShaderLimits(char const* text, ShaderLimitFinding& finding, const ShaderLimitValues& limits) {
+ShaderCost shaderCost(const ShaderCounts& c) {
+  using namespace saturating;
+  auto share = [&](const Amounts& whole) {
+    // count / amount in millionths; the product of ifs and tokens in floating point, as it passes 64 bits soon.
+    auto of = [](int64_t count, int64_t amount) { return divide(multiply(count, 1000000), amount); };
+    const int64_t branchTokens =
+        fromDouble(static_cast<double>(c.branches) * static_cast<double>(c.tokens) * 1e6 / whole.branchTokens);
+    return add(add(add(of(c.samples, whole.samples), of(c.tokens, whole.tokens)),
+                   add(branchTokens, of(c.arrayComponents, whole.arrayComponents))),
+               of(c.uniformComponents, whole.uniformComponents));
+  };
+  return {share(kTimeBudget), share(kMemoryBudget)};
+}
+
+ShaderCost kernelCost(const ShaderCost& vertex, const ShaderCost& fragment) {
+  return {saturating::add(vertex.time, fragment.time), std::max(vertex.memory, fragment.memory)};
+}
+
+ShaderCost& ShaderCost::operator+=(const ShaderCost& other) {
+  time = saturating::add(time, other.time);
+  memory = saturating::add(memory, other.memory);
+  return *this;
+}
+
+int64_t ShaderCost::percent() const { return saturating::divide(saturating::add(std::max(time, memory), 9999), 10000); }
+
+bool ShaderBudget::spend(const ShaderCost& cost, ShaderLimitFinding& finding, const ShaderLimitValues& limits) {
+  ShaderCost sum = spent_;
+  sum += cost;
+  const int64_t allowed = limits.of(ShaderLimit::Budget);
+  if (sum.percent() <= allowed) {
+    spent_ = sum;
+    ++kernels_;
+    return true;
+  }
+  finding = ShaderLimitFinding();
+  finding.limit = ShaderLimit::Budget;
+  finding.found = sum.percent();
+  finding.allowed = allowed;
+  finding.together = kernels_ > 0;
+  return false;
+}
+
+bool checkShaderLimits(char const* text, ShaderLimitFinding& finding, const ShaderLimitValues& limits,
+                       ShaderCounts* counts) {
   ShaderLimitFinding macros, measured;
   ShaderPreprocessor preprocessor(text ? std::string_view(text) : std::string_view(), limits, macros);
   ShaderMeasure measure(preprocessor, limits, measured);
@@ -84,6 +151,7 @@ bool checkShaderLimits(char const* text, ShaderLimitFinding& finding, const Shad
     return false;
   }
   finding = measured;
+  if (kept && counts) *counts = measure.counts();
   return kept;
 }
 
@@ -104,6 +172,8 @@ std::string describeShaderLimit(const ShaderLimitFinding& f) {
       text += std::to_string(f.allowed);
     else if (name == "calls" && !f.function.empty())
       text += " with those of the functions it calls";
+    else if (name == "together" && f.together)
+      text += " with the nodes built before it";
     at = close + 1;
   }
   return text;

@@ -38,8 +38,10 @@ enum class ShaderLimit : uint8_t {
   InlinedTokens,     // a function's tokens once every call it makes is inlined
   Branches,          // a function's ifs and loops, with its calls inlined and its loops unrolled
   Samples,           // a function's texture reads, with its calls inlined and its loops unrolled
+  Varyings,          // components of the values passed between the shaders (the driver's own maximum)
+  Budget,            // percent of the budget: what the driver pays for a kernel, or for a graph's kernels together
 };
-constexpr size_t kShaderLimitCount = static_cast<size_t>(ShaderLimit::Samples) + 1;
+constexpr size_t kShaderLimitCount = static_cast<size_t>(ShaderLimit::Budget) + 1;
 
 // A value for every limit.
 struct ShaderLimitValues {
@@ -49,7 +51,8 @@ struct ShaderLimitValues {
   void set(ShaderLimit limit, int64_t value) { values[static_cast<size_t>(limit)] = value; }
 };
 
-// The limits every shader of the plug-in is held to.
+// The limits every shader of the plug-in is held to. The varyings' is the least OpenGL 2.0 allows; the plug-in
+// holds a shader to what its context tells.
 extern const ShaderLimitValues kShaderLimits;
 
 // The first limit a shader passes: which, what was found (the count, depth or size), the line of the shader's text
@@ -63,12 +66,52 @@ struct ShaderLimitFinding {
   std::string function;
   uint32_t valueLine = 0;  // 0 when the depth was made where it was found
   std::string valueFunction;
+  bool together = false;  // a budget passed with the nodes of a graph built before
+};
+
+// What a shader costs the driver's compiler, in the counts whose costs add up: texture reads, tokens and ifs and
+// loops with its calls inlined and its loops unrolled, the components of its arrays and those of the uniforms it
+// reads. Each costs the driver time and memory at rates of its own, fitted from the compiler sweep.
+struct ShaderCounts {
+  int64_t samples = 0;
+  int64_t tokens = 0;
+  int64_t branches = 0;
+  int64_t arrayComponents = 0;
+  int64_t uniformComponents = 0;
+};
+
+// What counts cost, in millionths of the budget's time and of its memory: a kernel at the budget takes the driver
+// some 16 s of processor time or 230 MB, and a combination of counts within it no more (README). The kernels of a graph
+// add up in both: the driver keeps part of what it makes for each.
+struct ShaderCost {
+  int64_t time = 0;
+  int64_t memory = 0;
+
+  ShaderCost& operator+=(const ShaderCost& other);
+  // The larger share, in whole percent rounded up: a cost just past the budget never reads as the budget itself.
+  int64_t percent() const;
+};
+ShaderCost shaderCost(const ShaderCounts& counts);
+// A kernel's two shaders: compiled one after the other, their times add, while the memory of the first is given back
+// before the second, so the larger counts.
+ShaderCost kernelCost(const ShaderCost& vertex, const ShaderCost& fragment);
+
+// The budget that a kernel's shaders, or a graph's kernels together, are held to.
+class ShaderBudget {
+ public:
+  // Adds a kernel's cost; false, with the finding, when the sum passes the budget (the kernel is then not spent).
+  bool spend(const ShaderCost& cost, ShaderLimitFinding& finding, const ShaderLimitValues& limits = kShaderLimits);
+
+ private:
+  ShaderCost spent_;
+  int kernels_ = 0;
 };
 
 // Measures a shader's text, up to its first NUL as the driver reads it. True when it keeps every limit; otherwise
 // false with the first limit passed. Linear in the text's length and bounded by the limits: it stops at the first
-// one passed, and never recurses.
-bool checkShaderLimits(char const* text, ShaderLimitFinding& finding, const ShaderLimitValues& limits = kShaderLimits);
+// one passed, and never recurses. `counts`, when given, receives what a shader that keeps every limit costs.
+bool checkShaderLimits(char const* text, ShaderLimitFinding& finding, const ShaderLimitValues& limits = kShaderLimits,
+                       ShaderCounts* counts = nullptr);
 
 // What was found and the limit, as a phrase for a message: "an expression more than 256 levels deep", "arrays of
 // 4096 components (the limit is 2048)".

@@ -1,60 +1,46 @@
 #include "ShaderMeasure.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Saturating.h"
+#include "ShaderLoops.h"
+#include "ShaderWords.h"
 
 namespace {
 
 using namespace saturating;
 
-// The most turns of a loop the compiler unrolls (Mesa's llvmpipe: 32).
-constexpr int64_t kUnrolledTurns = 32;
-
-bool isQualifier(std::string_view w) {
-  static constexpr std::string_view kQualifiers[] = {
-      "const",     "uniform", "varying",   "attribute",     "in",       "out",      "inout",    "invariant",
-      "centroid",  "flat",    "smooth",    "noperspective", "highp",    "mediump",  "lowp",     "precise",
-      "patch",     "sample",  "buffer",    "shared",        "coherent", "volatile", "restrict", "readonly",
-      "writeonly", "layout",  "subroutine"};
-  for (std::string_view q : kQualifiers)
-    if (w == q) return true;
-  return false;
-}
-
-// Components of a built-in type; 0 for a name that is none.
-int64_t builtinSize(std::string_view w) {
-  if (w == "float" || w == "int" || w == "uint" || w == "bool" || w == "double" || w == "void" || w == "atomic_uint")
-    return 1;
-  for (std::string_view prefix : {"sampler", "isampler", "usampler", "image", "iimage", "uimage"})
-    if (w.size() > prefix.size() && w.substr(0, prefix.size()) == prefix && w[prefix.size()] >= '1' &&
-        w[prefix.size()] <= '9')
-      return 1;
-  for (std::string_view prefix : {"samplerCube", "isamplerCube", "usamplerCube", "samplerBuffer"})
-    if (w.substr(0, prefix.size()) == prefix) return 1;
-  auto digit = [](char c) { return c >= '2' && c <= '4' ? c - '0' : 0; };
-  for (std::string_view prefix : {"vec", "ivec", "bvec", "uvec", "dvec"})
-    if (w.size() == prefix.size() + 1 && w.substr(0, prefix.size()) == prefix) return digit(w.back());
-  for (std::string_view prefix : {"mat", "dmat"}) {
-    if (w.substr(0, prefix.size()) != prefix) continue;
-    const std::string_view rest = w.substr(prefix.size());
-    if (rest.size() == 1 && digit(rest[0])) return digit(rest[0]) * digit(rest[0]);
-    if (rest.size() == 3 && rest[1] == 'x' && digit(rest[0]) && digit(rest[2])) return digit(rest[0]) * digit(rest[2]);
+// The parts of a list of expressions: "i++, j++".
+template <class Each>
+void eachPart(ShaderTokenSpan tokens, Each each) {
+  int depth = 0;
+  size_t from = 0;
+  for (size_t i = 0; i <= tokens.size(); ++i) {
+    if (i == tokens.size() || (depth == 0 && tokens[i].is(","))) {
+      if (i > from) each(tokens.part(from, i));
+      from = i + 1;
+      continue;
+    }
+    if (tokens[i].is("(") || tokens[i].is("[")) ++depth;
+    if (tokens[i].is(")") || tokens[i].is("]")) --depth;
   }
-  return 0;
 }
 
 }  // namespace
 
 ShaderMeasure::ShaderMeasure(ShaderTokenSource& source, const ShaderLimitValues& limits, ShaderLimitFinding& finding)
-    : source_(source), limits_(limits), finding_(finding), expression_(*this) {}
+    : text_(source), limits_(limits), finding_(finding), expression_(*this) {}
 
 bool ShaderMeasure::peek(ShaderToken& t, size_t ahead) {
   while (!stopped_ && ahead_.size() <= ahead) {
     ShaderToken next;
-    if (!source_.peek(next)) return false;
-    source_.take();
+    if (kept_) {
+      if (keptAt_ >= kept_->size()) return false;
+      next = (*kept_)[keptAt_++];
+    } else {
+      if (!text_.peek(next)) return false;
+      text_.take();
+    }
     ahead_.push_back(next);
   }
   if (stopped_) return false;
@@ -66,9 +52,24 @@ void ShaderMeasure::take() {
   if (ahead_.empty()) return;
   last_ = ahead_.front();
   ahead_.pop_front();
-  if (current_) current_->tokens = add(current_->tokens, multiplier());
-  if (++tokens_ > limits_.of(ShaderLimit::Tokens)) within(ShaderLimit::Tokens, tokens_, last_.line);
+  ++taken_;
+  if (recorders_) recording_.push_back(last_);
+  if (current_) current_->own.tokens = add(current_->own.tokens, 1);
+  // A kept body's tokens were counted when they were first read.
+  if (!kept_ && ++tokens_ > limits_.of(ShaderLimit::Tokens)) within(ShaderLimit::Tokens, tokens_, last_.line);
 }
+
+size_t ShaderMeasure::recordFrom() {
+  if (recorders_++ == 0) recording_.clear();
+  return recording_.size();
+}
+
+ShaderTokenSpan ShaderMeasure::recorded(size_t from) const {
+  const ShaderToken* base = recording_.data();
+  return {base + from, base + recording_.size()};
+}
+
+void ShaderMeasure::recordDone() { --recorders_; }
 
 bool ShaderMeasure::stop(ShaderLimit limit, int64_t found, ShaderOrigin where, ShaderOrigin value) {
   if (!stopped_) {
@@ -76,7 +77,7 @@ bool ShaderMeasure::stop(ShaderLimit limit, int64_t found, ShaderOrigin where, S
     auto name = [&](int32_t function) {
       if (function >= 0 && static_cast<size_t>(function) < functions_.size())
         return std::string(functions_[function].name);
-      return current_ ? std::string(current_->name) : std::string();
+      return current_ ? std::string(current_->name) : std::string(open_);
     };
     finding_.limit = limit;
     finding_.found = found;
@@ -111,6 +112,7 @@ bool ShaderMeasure::run() {
       declarationOrFunction();
     }
   }
+  if (!stopped_) readWaiting(true);
   if (!stopped_) functionsDone();
   return !stopped_;
 }
@@ -119,7 +121,7 @@ bool ShaderMeasure::run() {
 // function of the runtime library): a word counts as a qualifier only where a declaration goes on after it.
 bool ShaderMeasure::qualifierAhead() {
   ShaderToken t, next;
-  if (!peek(t) || !isQualifier(t.text) || !peek(next, 1)) return false;
+  if (!peek(t) || !isShaderQualifier(t.text) || !peek(next, 1)) return false;
   return next.kind == ShaderToken::Identifier || (t.is("layout") && next.is("("));
 }
 
@@ -128,6 +130,7 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
   while (qualifierAhead() && peek(t)) {
     qualifiers.isConst = qualifiers.isConst || t.is("const");
     qualifiers.isUniform = qualifiers.isUniform || t.is("uniform");
+    qualifiers.isVarying = qualifiers.isVarying || t.is("varying");
     take();
     if (t.is("layout")) skipPast(")");
   }
@@ -136,7 +139,7 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
   if (t.is("struct")) return structure();
   if (t.kind != ShaderToken::Identifier) return -1;
   take();
-  const int64_t builtin = builtinSize(t.text);
+  const int64_t builtin = builtinTypeSize(t.text);
   if (builtin) return builtin;
   const auto s = structures_.find(t.text);
   lastTypeIsStructure_ = s != structures_.end();
@@ -240,7 +243,7 @@ int64_t ShaderMeasure::arraySize() {
     take();
     return 1;
   }
-  const ShaderExpression::Result size = expression_.read(counted_, false);
+  const ShaderExpression::Result size = expression(false, false);
   if (peek(t) && t.is("]")) take();
   if (stopped_ || size.empty) return 1;
   const ShaderValue& v = size.value;
@@ -253,32 +256,24 @@ int64_t ShaderMeasure::arraySize() {
   return std::max<int64_t>(n, 1);
 }
 
-void ShaderMeasure::declare(const ShaderToken& name, const ShaderOperand* value, int64_t elements, bool uniform) {
-  bindings_[name.text].push_back(static_cast<uint32_t>(variables_.size()));
-  Variable v;
-  v.uniform = uniform;
+uint32_t ShaderMeasure::declare(const ShaderToken& name, const ShaderOperand* value, int64_t elements,
+                                ShaderVariable v) {
   if (value) {
     v.assignments = 1;
     v.substituted = true;
-    v.value = value->depth;
+    v.depth = value->depth;
     v.origin = here();
   }
-  variables_.push_back(v);
-  declared_.push_back(name.text);
-  within(ShaderLimit::Variables, static_cast<int64_t>(declared_.size() - scope_), name.line);
-  if (!within(ShaderLimit::ArrayElements, elements, name.line) || elements == 0) return;
+  const uint32_t id = scopes_.declare(name.text, v);
+  within(ShaderLimit::Variables, scopes_.innermost(), name.line);
+  if (!within(ShaderLimit::ArrayElements, elements, name.line) || elements == 0) return id;
   if (current_)
-    current_->elements = add(current_->elements, multiply(elements, multiplier()));
+    current_->own.elements = add(current_->own.elements, elements);
   else
     globalElements_ = add(globalElements_, elements);
-  within(ShaderLimit::ArrayElements, current_ ? add(current_->elements, globalElements_) : globalElements_, name.line);
-}
-
-ShaderMeasure::Variable* ShaderMeasure::variable(std::string_view name, uint32_t* id) {
-  const auto b = bindings_.find(name);
-  if (b == bindings_.end()) return nullptr;
-  if (id) *id = b->second.back();
-  return &variables_[b->second.back()];
+  within(ShaderLimit::ArrayElements, current_ ? add(current_->own.elements, globalElements_) : globalElements_,
+         name.line);
+  return id;
 }
 
 void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const ShaderToken& first) {
@@ -293,9 +288,20 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     if (stopped_) return;
     bool constant = false, initialized = false;
     ShaderOperand start;
+    ShaderVariable v;
+    v.uniform = qualifiers.isUniform;
+    v.components = multiply(typeSize, elements);
     if (peek(t) && t.is("=")) {
       take();
-      const ShaderExpression::Result init = expression_.read(counted_, true);
+      const size_t from = recordFrom();
+      const ShaderExpression::Result init = expression(true, false);
+      // The value, folded as it was before the name is bound: "int i = i + 1" reads an outer i.
+      if (!array && !lastTypeIsStructure_ && typeSize == 1) {
+        const ShaderFolded folded = folding_.fold(recorded(from));
+        v.value = folded.value;
+        v.fromParameters = folded.fromParameters;
+      }
+      recordDone();
       initialized = true;
       start.depth = init.depth;
       start.origin = init.origin;
@@ -303,14 +309,13 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
         constants_[name.text] = init.value;
         constant = true;
       }
-      if (&name == &first || declaredCounter_.text.empty()) {
-        declaredCounter_ = name;
-        declaredStart_ = init.value;
-      }
     }
     if (!constant) constants_.erase(name.text);
-    declare(name, initialized ? &start : nullptr, array || lastTypeIsStructure_ ? multiply(typeSize, elements) : 0,
-            qualifiers.isUniform);
+    declare(name, initialized ? &start : nullptr, array || lastTypeIsStructure_ ? v.components : 0, v);
+    if (qualifiers.isVarying && !current_) {
+      varyings_ = add(varyings_, v.components);
+      within(ShaderLimit::Varyings, varyings_, name.line);
+    }
     if (!peek(t) || !t.is(",")) break;
     take();
     if (!peek(name) || name.kind != ShaderToken::Identifier) return;
@@ -352,16 +357,87 @@ void ShaderMeasure::localDeclaration() {
 }
 
 void ShaderMeasure::function(const ShaderToken& name) {
-  take();  // "("
+  if (undefined_.empty()) {
+    // Nothing it could call is still to be defined: read it as it comes.
+    define(name);
+    return;
+  }
+  // Its parameters and body, kept as they are read, up to the ")" and the "}" or ";" that end them.
+  Waiting w{name, {}, 0};
+  ShaderToken t;
+  int depth = 0;
+  bool parameters = true;
+  while (!stopped_ && peek(t)) {
+    // No ")": no function, and what follows is read as ever.
+    if (parameters && (t.is("{") || t.is(";")) && !w.tokens.empty()) return;
+    take();
+    w.tokens.push_back(t);
+    if (t.is("(") || t.is("{")) ++depth;
+    if ((t.is(")") || t.is("}")) && --depth == 0) {
+      if (!parameters || !peek(t) || !(t.is("{") || t.is(";"))) break;
+      parameters = false;
+      if (t.is(";")) {
+        take();
+        w.tokens.push_back(t);
+        break;
+      }
+    }
+  }
+  if (stopped_) return;
+
+  // The names it calls that are declared and not yet defined.
+  std::vector<std::string_view> awaited;
+  for (size_t i = 0; i + 1 < w.tokens.size(); ++i) {
+    const ShaderToken& c = w.tokens[i];
+    if (c.kind != ShaderToken::Identifier || !w.tokens[i + 1].is("(") || c.text == name.text) continue;
+    const auto u = undefined_.find(c.text);
+    if (u == undefined_.end() || std::find(awaited.begin(), awaited.end(), c.text) != awaited.end()) continue;
+    awaited.push_back(c.text);
+    u->second.push_back(waiting_.size());
+  }
+  w.pending = awaited.size();
+  waiting_.push_back(std::move(w));
+  if (!waiting_.back().pending) ready_.push_back(waiting_.size() - 1);
+  readWaiting(false);
+}
+
+void ShaderMeasure::readWaiting(bool all) {
+  for (size_t next = 0; !stopped_;) {
+    size_t i = 0;
+    if (!ready_.empty()) {
+      i = ready_.back();
+      ready_.pop_back();
+    } else if (all) {
+      // At the end of the text: the bodies whose functions were never defined wait no longer.
+      while (next < waiting_.size() && waiting_[next].tokens.empty()) ++next;
+      if (next == waiting_.size()) return;
+      i = next;
+    } else {
+      return;
+    }
+    // Read from where it was kept: the text's next tokens are not yet peeked at.
+    const std::vector<ShaderToken> tokens = std::move(waiting_[i].tokens);
+    waiting_[i].tokens.clear();
+    waiting_[i].pending = 0;
+    kept_ = &tokens;
+    keptAt_ = 0;
+    define(waiting_[i].name);
+    while (!ahead_.empty()) ahead_.pop_front();
+    kept_ = nullptr;
+  }
+}
+
+void ShaderMeasure::define(const ShaderToken& name) {
+  ShaderToken t;
+  if (peek(t) && t.is("(")) take();
   // The parameters share their scope with the body's outermost declarations.
-  const size_t outerScope = scope_;
-  scope_ = declared_.size();
-  Function f;
+  const size_t outerScope = scopes_.open();
+  ShaderFunction f;
   f.name = name.text;
   f.line = name.line;
   functions_.push_back(f);
   current_ = &functions_.back();
-  ShaderToken t;
+  std::string parameters;  // their types, as a prototype and a definition both spell them
   while (!stopped_ && peek(t) && !t.is(")")) {
     if (t.is(",")) {
       take();
@@ -374,6 +450,7 @@ void ShaderMeasure::function(const ShaderToken& name) {
       take();
       continue;
     }
+    parameters += std::string(last_.text) + " ";
     if (!peek(t) || t.kind != ShaderToken::Identifier) continue;  // "void", or a parameter without a name
     take();
     const ShaderToken parameter = last_;
@@ -382,14 +459,22 @@ void ShaderMeasure::function(const ShaderToken& name) {
     while (!stopped_ && peek(t) && t.is("[")) {
       elements = multiply(elements, arraySize());
       array = true;
+      parameters += "[] ";
     }
-    // An argument's depth counts where the call is.
+    // An argument's depth counts where the call is; its value is whatever the call passes.
     const ShaderOperand argument;
-    declare(parameter, &argument, array || lastTypeIsStructure_ ? multiply(size, elements) : 0);
+    ShaderVariable v;
+    v.fromParameters = true;
+    declare(parameter, &argument, array || lastTypeIsStructure_ ? multiply(size, elements) : 0, v);
   }
   const bool defined = !stopped_ && peek(t) && t.is(")") && (take(), peek(t)) && t.is("{");
   if (!defined) {
-    if (!stopped_ && peek(t) && t.is(";")) take();  // a declaration only
+    if (!stopped_ && peek(t) && t.is(";")) {
+      // A prototype: until the function is defined with these parameters, a body that calls it waits.
+      take();
+      declared_[name.text].insert(parameters);
+      if (!defined_[name.text].count(parameters)) undefined_.emplace(name.text, std::vector<size_t>());
+    }
     functions_.pop_back();
   } else if (within(ShaderLimit::Functions, static_cast<int64_t>(functions_.size()), name.line)) {
     currentProfile_ = Profile();
@@ -406,47 +491,74 @@ void ShaderMeasure::function(const ShaderToken& name) {
       p.deepest = currentProfile_.deepest;
       p.deepestOrigin = currentProfile_.deepestOrigin;
     }
+    // Bodies that waited for this function may be read, once each of its declarations is defined.
+    std::unordered_set<std::string>& defined = defined_[name.text];
+    defined.insert(parameters);
+    const auto u = undefined_.find(name.text);
+    bool whole = u != undefined_.end();
+    for (const std::string& d : declared_[name.text]) whole = whole && defined.count(d);
+    if (whole) {
+      for (size_t i : u->second)
+        if (waiting_[i].pending && --waiting_[i].pending == 0) ready_.push_back(i);
+      undefined_.erase(u);
+    }
   }
   current_ = nullptr;
-  while (declared_.size() > scope_) unbind();
-  scope_ = outerScope;
+  levels_.clear();
+  scopes_.close(outerScope);
 }
 
-void ShaderMeasure::unbind() {
-  const auto b = bindings_.find(declared_.back());
-  b->second.pop_back();
-  if (b->second.empty()) bindings_.erase(b);
-  declared_.pop_back();
-}
-
-bool ShaderMeasure::pushLevel(Level::Kind kind, int64_t turns) {
-  levels_.push_back({kind, kind == Level::If || kind == Level::Do, scope_, turns});
-  scope_ = declared_.size();
-  if (kind != Level::Block) current_->branches = add(current_->branches, multiplier());
-  if (turns > 1) loops_.push_back({turns, multiply(multiplier(), turns), {}, {}});
+bool ShaderMeasure::pushLevel(Level::Kind kind, bool closesScope) {
+  Level l;
+  l.kind = kind;
+  l.more = kind == Level::If || kind == Level::Do;
+  l.closesScope = closesScope;
+  l.outerScope = closesScope ? scopes_.open() : 0;
+  if (kind != Level::Block) current_->own.branches = add(current_->own.branches, 1);
+  l.before = current_->own;
+  l.callsBefore = current_->calls.size();
+  levels_.push_back(std::move(l));
   const int64_t nesting = static_cast<int64_t>(levels_.size()) - 1;
   current_->nesting = std::max(current_->nesting, nesting);
   return within(ShaderLimit::StatementNesting, nesting, last_.line);
 }
 
 void ShaderMeasure::popLevel() {
-  const Level l = levels_.back();
+  Level l = std::move(levels_.back());
   levels_.pop_back();
-  while (declared_.size() > scope_) unbind();
-  scope_ = l.outerScope;
-  if (l.turns <= 1) return;
-  // Unrolled, the loop repeats whatever its turn added to the depth of a substituted value.
-  for (const auto& b : loops_.back().before) {
-    Variable& v = variables_[b.first];
-    if (!v.substituted || v.value <= b.second) continue;
-    v.value = add(b.second, multiply(v.value - b.second, l.turns));
-    if (v.value > currentProfile_.deepest) {
-      currentProfile_.deepest = v.value;
-      currentProfile_.deepestOrigin = v.origin;
+  if (l.kind == Level::Loop || l.kind == Level::Do) loopEnded(l);
+  if (l.closesScope) scopes_.close(l.outerScope);
+}
+
+void ShaderMeasure::loopEnded(const Level& l) {
+  const ShaderComparison c = readComparison({l.condition.data(), l.condition.data() + l.condition.size()});
+  int64_t turns = 0;
+  for (int side = 0; side < 2 && !c.op.empty() && !turns; ++side) {
+    uint32_t id = 0;
+    const std::string_view name = ShaderComparison::name(side ? c.right : c.left);
+    if (name.empty() || !scopes_.find(name, &id)) continue;
+    const auto m = l.moved.find(id);
+    if (m == l.moved.end()) continue;
+    const std::string_view op = side ? swappedComparison(c.op) : c.op;
+    const ShaderTokenSpan boundTokens = side ? c.left : c.right;
+    ShaderFolded bound = folding_.fold(boundTokens);
+    ShaderTokenSpan first, second;
+    if (!bound.value.known() && (op == "<" || op == "<=") && readMinimum(boundTokens, first, second)) {
+      // i < min(x, k): at most k turns, which the driver counts.
+      const ShaderFolded a = folding_.fold(first), b = folding_.fold(second);
+      if (a.value.known() != b.value.known()) bound = a.value.known() ? a : b;
     }
-    if (!within(ShaderLimit::ExpressionDepth, v.value, last_.line, v.origin)) break;
+    const Moved& counter = m->second;
+    if (counter.start.value.known() && counter.step.known() && bound.value.known())
+      turns = countTurns(counter.start.value, counter.step, op, bound.value);
+    else if (counter.start.foldable() && (counter.step.known() || counter.start.fromParameters) && bound.foldable())
+      // Made of a function's parameters: the driver counts it once a call passes constants, and may unroll it.
+      turns = kUnrolledTurns;
   }
-  loops_.pop_back();
+  if (turns < 2) return;
+  current_->own.repeatSince(l.before, turns);
+  for (size_t i = l.callsBefore; i < current_->calls.size(); ++i)
+    current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, turns);
 }
 
 bool ShaderMeasure::startsDeclaration() {
@@ -465,14 +577,78 @@ void ShaderMeasure::skipPast(std::string_view end) {
   }
 }
 
-ShaderExpression::Result ShaderMeasure::expression(bool commaEnds) {
+ShaderExpression::Result ShaderMeasure::expression(bool commaEnds, bool endsStatement,
+                                                   std::vector<ShaderToken>* tokens) {
+  const size_t from = recordFrom();
   const ShaderExpression::Result r = expression_.read(counted_, commaEnds);
+  const ShaderTokenSpan span = recorded(from);
+  if (tokens) tokens->assign(span.begin, span.end);
+  assignmentsDone(span);
+  recordDone();
   ShaderToken t;
-  if (peek(t) && t.is(";")) take();
+  if (endsStatement && peek(t) && t.is(";")) take();
   return r;
 }
 
-void ShaderMeasure::parenthesizedCondition() {
+void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
+  if (assignedNow_.empty()) return;
+  // Each part of the statement that assigns a variable as a whole: its new value, and how it moves it.
+  struct Part {
+    uint32_t id;
+    std::string_view name;
+    ShaderFolded value;
+    ShaderCounterStep step;
+  };
+  std::vector<Part> parts;
+  eachPart(statement, [&](ShaderTokenSpan part) {
+    if (part.size() < 2) return;
+    const ShaderCounterStep step = readCounterStep(part);
+    const bool prefix = part[0].is("++") || part[0].is("--");
+    const ShaderToken& target = part[prefix ? 1 : 0];
+    uint32_t id = 0;
+    if (target.kind != ShaderToken::Identifier || !scopes_.find(target.text, &id)) return;
+    const ShaderVariable& v = scopes_[id];
+    const ShaderFolded old{v.value, v.fromParameters};
+    const std::string_view op = part[prefix ? 0 : 1].text;
+    ShaderFolded value;
+    if (op == "=" && part.size() > 2) {
+      value = folding_.fold(part.from(2));
+    } else if ((op == "++" || op == "--") && (prefix || part.size() == 2)) {
+      value = ShaderFolded::combine(old, old, shaderArithmetic(op.substr(0, 1), old.value, ShaderValue::integer(1)));
+    } else if (op.size() == 2 && op[1] == '=' && part.size() > 2) {
+      const ShaderFolded rhs = folding_.fold(part.from(2));
+      value = ShaderFolded::combine(old, rhs, shaderArithmetic(op.substr(0, 1), old.value, rhs.value));
+    }
+    parts.push_back({id, target.text, value, step});
+  });
+  for (const auto& a : assignedNow_) {
+    const uint32_t id = a.first;
+    // Assigned in one part of the statement, or no value is told.
+    const Part* part = nullptr;
+    int found = 0;
+    for (const Part& p : parts)
+      if (p.id == id && ++found) part = &p;
+    if (found != 1) part = nullptr;
+    ShaderVariable& v = scopes_[id];
+    v.value = part ? part->value.value : ShaderValue();
+    v.fromParameters = part && part->value.fromParameters;
+    // The loops around it: where the variable was when the loop began, and how far it moves a turn, while every
+    // assignment in the loop is a step by a constant.
+    ShaderValue step;
+    if (part && part->step.counter == part->name) {
+      step = part->step.amount.empty() ? ShaderValue::integer(1) : folding_.fold(part->step.amount).value;
+      if (part->step.sign < 0) step = shaderArithmetic("-", ShaderValue::integer(0), step);
+    }
+    for (Level& l : levels_) {
+      if (l.kind != Level::Loop && l.kind != Level::Do) continue;
+      Moved& moved = l.moved.emplace(id, Moved{a.second, ShaderValue::integer(0)}).first->second;
+      moved.step = shaderArithmetic("+", moved.step, step);
+    }
+  }
+  assignedNow_.clear();
+}
+
+void ShaderMeasure::parenthesizedCondition(std::vector<ShaderToken>* tokens) {
   ShaderToken t;
   if (!peek(t) || !t.is("(")) return;
   take();
@@ -481,81 +657,38 @@ void ShaderMeasure::parenthesizedCondition() {
     localDeclaration();
     return;
   }
-  expression_.read(counted_, false);
+  expression(false, false, tokens);
   if (peek(t) && t.is(")")) take();
 }
 
-namespace {
-
-// Turns of a loop from `start` while the counter compares with `end` by `compare`, moving by `step`; 0 when they
-// cannot be told.
-int64_t turns(ShaderValue start, std::string_view compare, ShaderValue end, double step) {
-  if (!start.known() || !end.known() || step == 0) return 0;
-  const double span = (end.asFloat() - start.asFloat()) / step;
-  if (!(span > -1e12 && span < 1e12)) return 0;
-  double n = 0;
-  if (compare == "<" || compare == ">")
-    n = std::ceil(span);
-  else if (compare == "<=" || compare == ">=")
-    n = std::floor(span) + 1;
-  else if (compare == "!=")
-    n = span == std::floor(span) ? span : 0;
-  // The counter must move toward the end.
-  if ((compare == "<" || compare == "<=") != (step > 0) && compare != "!=") return 0;
-  return n > 0 ? static_cast<int64_t>(n) : 0;
-}
-
-}  // namespace
-
-int64_t ShaderMeasure::forHeader() {
-  ShaderToken t, u, w;
-  if (!peek(t) || !t.is("(")) return 0;
-  take();
-  // The counter and where it starts: "int i = 0" or "i = 0".
-  std::string_view counter;
-  ShaderValue start;
-  if (peek(t) && t.is(";")) {
+void ShaderMeasure::forHeader() {
+  // The loop's level begins after the first part of its header, whose declarations are in the loop's scope: what
+  // that part assigns is where the counter starts.
+  const size_t outerScope = scopes_.open();
+  ShaderToken t;
+  const bool header = peek(t) && t.is("(");
+  if (header) {
     take();
-  } else if (startsDeclaration()) {
-    declaredCounter_ = ShaderToken();
-    localDeclaration();
-    counter = declaredCounter_.text;
-    start = declaredStart_;
-  } else {
-    if (peek(u, 1) && u.is("=") && t.kind == ShaderToken::Identifier) {
-      counter = t.text;
+    if (peek(t) && t.is(";"))
       take();
-      take();
-    }
-    start = expression(false).value;
+    else if (startsDeclaration())
+      localDeclaration();
+    else
+      expression(false, true);
   }
-  // Where it ends: "i < 10".
-  std::string_view compare;
-  ShaderValue end;
-  if (peek(t) && peek(u, 1) && t.text == counter && !counter.empty() &&
-      (u.is("<") || u.is("<=") || u.is(">") || u.is(">=") || u.is("!="))) {
-    compare = u.text;
-    take();
-    take();
-  }
-  end = expression(false).value;
-  // How it moves: "i++", "++i", "i--", "--i", "i += 2", "i -= 2".
-  double step = 0;
-  if (peek(t) && peek(u, 1)) {
-    const bool counted = t.text == counter || u.text == counter;
-    if (counted && (t.is("++") || u.is("++"))) step = 1;
-    if (counted && (t.is("--") || u.is("--"))) step = -1;
-    if (t.text == counter && (u.is("+=") || u.is("-=")) && peek(w, 2) && w.kind == ShaderToken::Number)
-      step = shaderNumber(w.text).asFloat() * (u.is("-=") ? -1 : 1);
-  }
-  expression_.read(counted_, false);
+  pushLevel(Level::Loop, false);
+  Level& l = levels_.back();
+  l.closesScope = true;
+  l.outerScope = outerScope;
+  if (!header) return;
+  expression(false, true, &l.condition);
+  expression(false, false);
   if (peek(t) && t.is(")")) take();
-  return compare.empty() ? 0 : turns(start, compare, end, step);
 }
 
 void ShaderMeasure::body() {
-  // The body's scope is the one the parameters opened.
-  levels_.assign(1, {Level::Block, false, scope_, 1});
+  levels_.clear();
+  pushLevel(Level::Block, false);
   ShaderToken t;
   while (!stopped_ && !levels_.empty() && peek(t)) {
     const bool jump = t.is("return") || t.is("break") || t.is("continue") || t.is("discard");
@@ -567,15 +700,17 @@ void ShaderMeasure::body() {
     } else if (t.is("{")) {
       take();
       pushLevel(Level::Block);
-    } else if (t.is("if") || t.is("while")) {
+    } else if (t.is("if")) {
       take();
       parenthesizedCondition();
-      pushLevel(t.is("if") ? Level::If : Level::Loop);
+      pushLevel(Level::If);
+    } else if (t.is("while")) {
+      take();
+      pushLevel(Level::Loop);
+      parenthesizedCondition(&levels_.back().condition);
     } else if (t.is("for")) {
       take();
-      const int64_t n = forHeader();
-      // The compiler unrolls a loop of a known count of at most 32 turns.
-      pushLevel(Level::Loop, n >= 2 && n <= kUnrolledTurns ? n : 1);
+      forHeader();
     } else if (t.is("do")) {
       take();
       pushLevel(Level::Do);
@@ -585,15 +720,15 @@ void ShaderMeasure::body() {
       localDeclaration();
       statementEnded();
     } else {
-      const int64_t before = tokens_;
+      const int64_t before = taken_;
       if (jump) take();
-      const ShaderExpression::Result r = expression(false);
+      const ShaderExpression::Result r = expression(false, true);
       if (t.is("return") && r.depth > currentProfile_.returned) {
         currentProfile_.returned = r.depth;
         currentProfile_.returnedOrigin = r.origin.line ? r.origin : here();
       }
       // A token that starts nothing is passed over, so that every turn moves on.
-      if (tokens_ == before) take();
+      if (taken_ == before) take();
       statementEnded();
     }
   }
@@ -613,7 +748,7 @@ void ShaderMeasure::statementEnded() {
       l.more = false;
       if (peek(t) && t.is("while")) {
         take();
-        parenthesizedCondition();
+        parenthesizedCondition(&l.condition);
       }
       if (peek(t) && t.is(";")) take();
     }
@@ -622,90 +757,78 @@ void ShaderMeasure::statementEnded() {
 }
 
 void ShaderMeasure::functionsDone() {
-  // One node per name: the compiler may pick any overload, so a name costs what its costliest one does, and
-  // calls whatever any of them calls.
-  struct Node {
-    std::string_view name;
-    uint32_t line;
-    Inlined own;
-    std::vector<Call> calls;
-    std::vector<size_t> callees;
+  const std::vector<ShaderInlined> inlined = inlineCalls(functions_);
+  auto elements = [&](const ShaderInlined& r) { return add(r.costs.elements, globalElements_); };
+  // Each quantity with its limit, for the totals that take in the calls.
+  struct Total {
+    ShaderLimit limit;
+    int64_t (*of)(const ShaderInlined&);
   };
-  std::vector<Node> nodes;
-  std::unordered_map<std::string_view, size_t> nodeOf;
-  for (const Function& f : functions_) {
-    const auto found = nodeOf.emplace(f.name, nodes.size());
-    if (found.second) nodes.push_back({f.name, f.line, {}, {}, {}});
-    Inlined& own = nodes[found.first->second].own;
-    own.tokens = std::max(own.tokens, f.tokens);
-    own.elements = std::max(own.elements, f.elements);
-    own.branches = std::max(own.branches, f.branches);
-    own.samples = std::max(own.samples, f.samples);
-    own.nesting = std::max(own.nesting, f.nesting);
-  }
-  for (const Function& f : functions_) {
-    Node& node = nodes[nodeOf[f.name]];
-    for (const Call& c : f.calls) {
-      const auto callee = nodeOf.find(c.name);
-      if (callee == nodeOf.end()) continue;
-      node.calls.push_back(c);
-      node.callees.push_back(callee->second);
-    }
-  }
-
-  // Depth first without recursion; a call back into a function still open (recursion, which the compiler
-  // refuses) adds nothing.
-  enum State : uint8_t { New, Open, Done };
-  std::vector<State> state(nodes.size(), New);
-  std::vector<Inlined> inlined(nodes.size());
-  std::vector<std::pair<size_t, size_t>> stack;  // node, next call
-  for (size_t root = 0; root < nodes.size(); ++root) {
-    if (state[root] != New) continue;
-    state[root] = Open;
-    stack.push_back({root, 0});
-    while (!stack.empty()) {
-      const size_t v = stack.back().first;
-      if (stack.back().second < nodes[v].callees.size()) {
-        const size_t w = nodes[v].callees[stack.back().second++];
-        if (state[w] == New) {
-          state[w] = Open;
-          stack.push_back({w, 0});
+  static const Total kTotals[] = {
+      {ShaderLimit::CallDepth, [](const ShaderInlined& r) { return r.depth; }},
+      {ShaderLimit::StatementNesting, [](const ShaderInlined& r) { return r.nesting; }},
+      {ShaderLimit::InlinedTokens, [](const ShaderInlined& r) { return r.costs.tokens; }},
+      {ShaderLimit::Branches, [](const ShaderInlined& r) { return r.costs.branches; }},
+      {ShaderLimit::Samples, [](const ShaderInlined& r) { return r.costs.samples; }},
+      {ShaderLimit::ArrayElements, [](const ShaderInlined& r) { return r.costs.elements; }},
+  };
+  for (const ShaderInlined& r : inlined) {
+    for (const Total& total : kTotals) {
+      const int64_t found = total.limit == ShaderLimit::ArrayElements ? elements(r) : total.of(r);
+      if (found <= limits_.of(total.limit)) continue;
+      // The translator's main only calls the kernel's functions: what it passes is told of the one it calls that
+      // brings the most.
+      const ShaderInlined* told = &r;
+      if (r.name == "main") {
+        int64_t most = -1;
+        for (size_t i = 0; i < r.calls.size(); ++i) {
+          const ShaderInlined& callee = inlined[r.callees[i]];
+          const int64_t brings = multiply(total.of(callee), r.calls[i].multiplier);
+          if (brings > most) {
+            most = brings;
+            told = &callee;
+          }
         }
-        continue;
       }
-      Inlined r = nodes[v].own;
-      r.depth = 1;
-      for (size_t i = 0; i < nodes[v].calls.size(); ++i) {
-        const size_t w = nodes[v].callees[i];
-        if (state[w] != Done) continue;
-        const Call& c = nodes[v].calls[i];
-        const Inlined& callee = inlined[w];
-        // Every call is a copy of the function.
-        r.tokens = add(r.tokens, multiply(callee.tokens, c.multiplier));
-        r.elements = add(r.elements, multiply(callee.elements, c.multiplier));
-        r.branches = add(r.branches, multiply(callee.branches, c.multiplier));
-        r.samples = add(r.samples, multiply(callee.samples, c.multiplier));
-        r.nesting = std::max(r.nesting, add(c.nesting, callee.nesting));
-        r.depth = std::max(r.depth, add(callee.depth, 1));
-      }
-      inlined[v] = r;
-      state[v] = Done;
-      stack.pop_back();
+      ShaderFunction named;
+      named.name = told->name;
+      current_ = &named;
+      within(total.limit, found, told->line);
+      current_ = nullptr;
+      return;
     }
   }
-
-  for (size_t v = 0; v < nodes.size() && !stopped_; ++v) {
-    const Inlined& r = inlined[v];
-    Function named;
-    named.name = nodes[v].name;
-    current_ = &named;
-    const uint32_t line = nodes[v].line;
-    within(ShaderLimit::CallDepth, r.depth, line) && within(ShaderLimit::StatementNesting, r.nesting, line) &&
-        within(ShaderLimit::InlinedTokens, r.tokens, line) && within(ShaderLimit::Branches, r.branches, line) &&
-        within(ShaderLimit::Samples, r.samples, line) &&
-        within(ShaderLimit::ArrayElements, add(r.elements, globalElements_), line);
-    current_ = nullptr;
+  // What the driver pays for the shader: what its main reaches, or else its costliest function that nothing calls.
+  const ShaderInlined* root = nullptr;
+  for (const ShaderInlined& r : inlined) {
+    if (r.name == "main") {
+      root = &r;
+      break;
+    }
+    if (!r.called && (!root || r.costs.tokens > root->costs.tokens)) root = &r;
   }
+  if (!root) return;
+  counts_.samples = root->costs.samples;
+  counts_.tokens = root->costs.tokens;
+  counts_.branches = root->costs.branches;
+  counts_.arrayComponents = elements(*root);
+  // The uniforms it and the functions it reaches read, each loaded once.
+  std::vector<bool> reached(inlined.size());
+  std::vector<size_t> next{static_cast<size_t>(root - inlined.data())};
+  reached[next.back()] = true;
+  std::unordered_set<uint32_t> uniforms;
+  while (!next.empty()) {
+    const ShaderInlined& r = inlined[next.back()];
+    next.pop_back();
+    const auto read = uniformsOf_.find(r.name);
+    if (read != uniformsOf_.end()) uniforms.insert(read->second.begin(), read->second.end());
+    for (size_t callee : r.callees)
+      if (!reached[callee]) {
+        reached[callee] = true;
+        next.push_back(callee);
+      }
+  }
+  for (uint32_t id : uniforms) counts_.uniformComponents = add(counts_.uniformComponents, scopes_[id].components);
 }
 
 ShaderOperand ShaderMeasure::operandOf(const ShaderToken& name) {
@@ -713,18 +836,21 @@ ShaderOperand ShaderMeasure::operandOf(const ShaderToken& name) {
   const auto c = constants_.find(name.text);
   if (c != constants_.end()) o.value = c->second;
   uint32_t id = 0;
-  const Variable* v = variable(name.text, &id);
+  const ShaderVariable* v = scopes_.find(name.text, &id);
   if (!v) return o;
+  if (v->uniform && current_) uniformsOf_[current_->name].insert(id);
   if (v->uniform && uniformsRead_.insert(id).second)
     within(ShaderLimit::Uniforms, static_cast<int64_t>(uniformsRead_.size()), name.line);
-  if (v->substituted && v->value > 0) {
-    o.depth = v->value;
+  if (v->substituted && v->depth > 0) {
+    o.depth = v->depth;
     o.origin = v->origin;
   }
   return o;
 }
 
-bool ShaderMeasure::isTypeName(std::string_view name) { return builtinSize(name) != 0 || structures_.count(name) != 0; }
+bool ShaderMeasure::isTypeName(std::string_view name) {
+  return builtinTypeSize(name) != 0 || structures_.count(name) != 0;
+}
 
 bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& arguments, ShaderOperand& result) {
   result.depth = add(arguments.depth, 1);
@@ -739,10 +865,10 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     if (f.returned > arguments.depth) result.origin = f.returnedOrigin;
   }
   if (current_) {
-    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, multiplier()});
+    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1});
     // The built-in texture reads: texture2D, texture2DLod, textureCube, texture, textureLod, ...
     if (name.text.substr(0, 7) == "texture" || name.text.substr(0, 6) == "shadow")
-      current_->samples = add(current_->samples, multiplier());
+      current_->own.samples = add(current_->own.samples, 1);
   }
   return true;
 }
@@ -750,17 +876,17 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
 bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, const ShaderOperand& value) {
   if (target.form != ShaderOperand::Variable && target.form != ShaderOperand::Selection) return true;
   uint32_t id = 0;
-  Variable* v = variable(target.name, &id);
+  ShaderVariable* v = scopes_.find(target.name, &id);
   if (!v) return true;
-  for (Loop& loop : loops_)
-    if (loop.seen.insert(id).second) loop.before.push_back({id, v->substituted ? v->value : 0});
+  // What it held, for what the statement makes of it once read (assignmentsDone).
+  assignedNow_.push_back({id, ShaderFolded{v->value, v->fromParameters}});
   ++v->assignments;
   // A whole new value that is a copy or a call's result is substituted like one assigned once.
   const bool whole = op == "=" && target.form == ShaderOperand::Variable;
   v->substituted =
       whole && (value.form == ShaderOperand::Variable || value.form == ShaderOperand::Call || v->assignments == 1);
-  v->value = v->substituted ? value.depth : 0;
-  v->origin = here();
+  v->depth = v->substituted ? value.depth : 0;
+  v->origin = here();  // the value is made here, whatever it was made of
   return true;
 }
 

@@ -1,30 +1,40 @@
-// Measures the tokens of a GLSL shader against the limits, the way the compiler will meet them.
+// Reads the tokens of a GLSL shader as the compiler will meet them and measures them against the limits: the
+// declarations, structures and functions at the top level, the statements of each function, and each expression
+// (through ShaderExpression).
 //
-// The compiler's costs go beyond what the text shows, and the measures follow it:
-// - It inlines every call, so a function costs its own tokens, variables and nesting plus those of every call it
-//   makes, once per call.
-// - It unrolls a loop of a known count of at most 32 turns, so what such a loop holds counts once per turn.
-// - It substitutes a value assigned once (and a copy of one, and a call's result) into the expression that reads
-//   it, so a chain of such variables becomes one deep expression: a variable read brings the depth of its value,
-//   a call the depth of the function's returned value. A variable assigned more than once brings none from then
-//   on, since the compiler keeps it as a variable.
-// Every measure errs on the side of more: no use count is kept, overloads count as the costliest, and a variable
-// assigned once so far counts as assigned once.
+// The compiler's costs go beyond what the text shows, and the measures follow it (Mesa 22.3):
+// - It inlines every call, so a function costs its own tokens, branches, texture reads, arrays and nesting plus
+//   those of every call it makes, once per call, wherever the function's body stands (ShaderCallGraph).
+// - It unrolls a loop it can count to at most 32 turns, so what such a loop holds counts once per turn
+//   (ShaderLoops). It unrolls in NIR, whose values are no trees: a loop adds nothing to an expression's depth, whether
+//   each turn makes a fresh value or reads the one the turn before made.
+// - Within a stretch of statements it substitutes a value assigned once (and a copy of one, and a call's result)
+//   into the expression that reads it, so a chain of such variables becomes one deep expression: a variable read
+//   brings the depth of its value, a call the depth of the function's returned value. A variable assigned more than
+//   once brings none from then on, since the compiler keeps it as a variable.
+// Every measure errs on the side of more: no use count is kept, overloads count as the costliest, a variable
+// assigned once so far counts as assigned once, and a loop counts as unrolled where the driver might unroll it.
 //
-// The reading has no recursion of its own: statements, structures and expressions are followed on explicit
-// stacks, and it stops at the first limit passed. It is tolerant: a text that is no valid GLSL is read on as well
-// as it goes. Only valid text reaches the compiler's costly stages, and for valid text the measures cover what
+// A function's body is read once all the functions it calls are known, since a call brings its function's whole
+// depth: a body that calls a function declared before and defined after it waits, its tokens kept, until that
+// function is read. The reading has no recursion of its own: statements, structures and expressions are followed on
+// explicit stacks, and it stops at the first limit passed. It is tolerant: a text that is no valid GLSL is read on as
+// well as it goes. Only valid text reaches the compiler's costly stages, and for valid text the measures cover what
 // the compiler builds.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "ShaderCallGraph.h"
 #include "ShaderExpression.h"
+#include "ShaderFolding.h"
 #include "ShaderLexer.h"
 #include "ShaderLimits.h"
+#include "ShaderScopes.h"
 
 class ShaderMeasure : private ShaderExpressionContext {
  public:
@@ -34,23 +44,10 @@ class ShaderMeasure : private ShaderExpressionContext {
   bool run();
   // The function whose body the tokens ended in, if they ended inside one.
   std::string_view openFunction() const { return open_; }
+  // What the shader costs the driver, once run() has kept every limit.
+  const ShaderCounts& counts() const { return counts_; }
 
  private:
-  struct Call {
-    std::string_view name;
-    int64_t nesting;     // statement nesting where the call is made
-    int64_t multiplier;  // turns of the unrolled loops around it
-  };
-  struct Function {
-    std::string_view name;
-    uint32_t line = 0;
-    int64_t tokens = 0;
-    int64_t elements = 0;  // components of its arrays and structures
-    int64_t branches = 0;
-    int64_t samples = 0;
-    int64_t nesting = 0;
-    std::vector<Call> calls;
-  };
   // What a call brings into the expression it is made in: its returned value's depth, and the depth of the
   // deepest expression of the function, both over its arguments' depth.
   struct Profile {
@@ -58,41 +55,38 @@ class ShaderMeasure : private ShaderExpressionContext {
     int64_t deepest = 0;
     ShaderOrigin returnedOrigin, deepestOrigin;
   };
-  // What a function costs with its calls inlined.
-  struct Inlined {
-    int64_t tokens = 0;
-    int64_t elements = 0;
-    int64_t branches = 0;
-    int64_t samples = 0;
-    int64_t nesting = 0;
-    int64_t depth = 0;  // the longest chain of calls that starts with it
-  };
-  struct Variable {
-    int64_t value = 0;  // the depth its value brings where it is read, while it may be substituted
-    uint32_t assignments = 0;
-    bool substituted = false;  // the compiler substitutes its value where it is read
-    bool uniform = false;
-    ShaderOrigin origin;  // where its value was made
-  };
   struct Qualifiers {
     bool isConst = false;
     bool isUniform = false;
+    bool isVarying = false;
+  };
+  // A variable's value as a loop found it, and how much the loop's assignments move it a turn, where each is a step
+  // by a constant: the counter of a loop.
+  struct Moved {
+    ShaderFolded start;
+    ShaderValue step;
   };
   struct Level {
     enum Kind : uint8_t { Block, If, Loop, Do } kind;
     bool more;          // an if's else, a do's while, is still to come
-    size_t outerScope;  // where the scope around it begins in declared_
-    int64_t turns;      // a loop the compiler unrolls: its turns; else 1
+    size_t outerScope;  // where the scope around it begins
+    bool closesScope;   // it ends a scope of its own (the function's body ends with the function)
+    // A loop's: what the function had cost when it began and the calls made before it; its condition; the
+    // variables it assigns.
+    ShaderCosts before;
+    size_t callsBefore = 0;
+    std::vector<ShaderToken> condition;
+    std::unordered_map<uint32_t, Moved> moved;
   };
-  // An unrolled loop: the variables it assigns, with the depth their values had before it.
-  struct Loop {
-    int64_t turns;
-    int64_t multiplier;  // turns of this loop and every one around it
-    std::vector<std::pair<uint32_t, int64_t>> before;
-    std::unordered_set<uint32_t> seen;
+  // A function whose body waits for the functions it calls to be defined: its tokens from the "(" on, and how
+  // many of the names it calls are not yet defined.
+  struct Waiting {
+    ShaderToken name;
+    std::vector<ShaderToken> tokens;
+    size_t pending = 0;
   };
 
-  // Tokens, counted as they are taken.
+  // Tokens, counted as they are taken, from the text or from a body kept for later.
   bool peek(ShaderToken& t, size_t ahead = 0);
   void take();
 
@@ -106,26 +100,32 @@ class ShaderMeasure : private ShaderExpressionContext {
   void localDeclaration();
   // "[size]": the number of elements; 1 for "[]", whose size the indices used decide.
   int64_t arraySize();
+  // A function's prototype or definition, from its "(" on: read now, or kept until the functions its body calls
+  // are defined.
   void function(const ShaderToken& name);
+  // Reads a function's prototype or definition from its "(" on.
+  void define(const ShaderToken& name);
+  // Reads the kept functions that no longer wait for any, and at the end of the text every one still waiting.
+  void readWaiting(bool all);
   void body();
   // A statement has ended: the if, loop or do around it ends with it, unless an else or while follows.
   void statementEnded();
-  void parenthesizedCondition();
-  // A for loop's header: the number of turns when the compiler can count them, else 0.
-  int64_t forHeader();
+  // "(condition)"; its tokens are kept in `tokens` when given.
+  void parenthesizedCondition(std::vector<ShaderToken>* tokens = nullptr);
+  // A for loop's header, up to its ")": the loop's level begins after its first part.
+  void forHeader();
   bool startsDeclaration();
-  ShaderExpression::Result expression(bool commaEnds);
+  // An expression, and the ";" after it when it ends a statement; its tokens are kept in `tokens` when given.
+  ShaderExpression::Result expression(bool commaEnds, bool endsStatement, std::vector<ShaderToken>* tokens = nullptr);
   void skipPast(std::string_view end);
 
   // A new variable in the innermost scope, maybe with the operand it starts as; `elements` its size when it
   // counts among arrays and structures.
-  void declare(const ShaderToken& name, const ShaderOperand* value, int64_t elements, bool uniform = false);
-  Variable* variable(std::string_view name, uint32_t* id = nullptr);
-  // Ends the innermost binding made.
-  void unbind();
-  bool pushLevel(Level::Kind kind, int64_t turns = 1);
+  uint32_t declare(const ShaderToken& name, const ShaderOperand* value, int64_t elements, ShaderVariable variable);
+  bool pushLevel(Level::Kind kind, bool closesScope = true);
   void popLevel();
-  int64_t multiplier() const { return loops_.empty() ? 1 : loops_.back().multiplier; }
+  // Ends a loop's level: what its body cost counts once per turn the driver unrolls it for.
+  void loopEnded(const Level& l);
   void functionsDone();
   bool stop(ShaderLimit limit, int64_t found, ShaderOrigin where, ShaderOrigin value = ShaderOrigin());
   // True when `found` keeps the limit; otherwise the reading stops with this finding, placed on `line` of the
@@ -133,6 +133,14 @@ class ShaderMeasure : private ShaderExpressionContext {
   bool within(ShaderLimit limit, int64_t found, uint32_t line, ShaderOrigin value = ShaderOrigin());
   // Where the reading is: the last token's line in the function being read.
   ShaderOrigin here() const;
+
+  // The tokens taken since begin(), kept while one or more readers want them.
+  size_t recordFrom();
+  ShaderTokenSpan recorded(size_t from) const;
+  void recordDone();
+  // After an expression whose tokens were recorded: what its assignments did to the values the compiler can fold,
+  // and to the counters of the loops around it.
+  void assignmentsDone(ShaderTokenSpan statement);
 
   // The expression reader's questions.
   ShaderOperand operandOf(const ShaderToken& name) override;
@@ -154,7 +162,9 @@ class ShaderMeasure : private ShaderExpressionContext {
     ShaderMeasure& m_;
   };
 
-  ShaderTokenSource& source_;
+  ShaderTokenSource& text_;
+  const std::vector<ShaderToken>* kept_ = nullptr;  // the body being read from where it was kept, or null
+  size_t keptAt_ = 0;
   const ShaderLimitValues& limits_;
   ShaderLimitFinding& finding_;
   ShaderExpression expression_;
@@ -178,26 +188,35 @@ class ShaderMeasure : private ShaderExpressionContext {
   };
   Ahead ahead_;
   ShaderToken last_;
-  int64_t tokens_ = 0;
+  int64_t tokens_ = 0;  // read from the text
+  int64_t taken_ = 0;   // taken, from the text or a kept body
   bool stopped_ = false;
+  std::vector<ShaderToken> recording_;
+  int recorders_ = 0;
 
   std::unordered_map<std::string_view, int64_t> structures_;  // a structure's size in components
   std::unordered_map<std::string_view, int64_t> structureDepths_;
   std::unordered_map<std::string_view, ShaderValue> constants_;
-  std::vector<Variable> variables_;
-  std::unordered_map<std::string_view, std::vector<uint32_t>> bindings_;  // a name's variables, innermost last
-  std::vector<std::string_view> declared_;                                // names bound, in order
-  size_t scope_ = 0;            // where the innermost scope begins in declared_
+  ShaderScopes scopes_;
+  ShaderFolding folding_{scopes_, constants_};
   int64_t globalElements_ = 0;  // components of the arrays and structures at the top level
+  int64_t varyings_ = 0;        // components of the values passed between the shaders
   std::unordered_set<uint32_t> uniformsRead_;
-  std::vector<Function> functions_;
+  std::unordered_map<std::string_view, std::unordered_set<uint32_t>> uniformsOf_;  // the uniforms each name reads
+  std::vector<ShaderFunction> functions_;
   std::unordered_map<std::string_view, Profile> profiles_;
-  Function* current_ = nullptr;  // the function being read
+  ShaderFunction* current_ = nullptr;  // the function being read
   Profile currentProfile_;
   std::string_view open_;
+  // Names declared by a prototype and not yet defined, with the functions whose bodies wait for them; the
+  // parameters each name is declared and defined with.
+  std::unordered_map<std::string_view, std::vector<size_t>> undefined_;
+  std::unordered_map<std::string_view, std::unordered_set<std::string>> declared_, defined_;
+  std::vector<Waiting> waiting_;
+  std::vector<size_t> ready_;
   bool lastTypeIsStructure_ = false;  // the type the last declaration began with is a structure
-  ShaderToken declaredCounter_;       // the first name the last declaration gave a value, and that value
-  ShaderValue declaredStart_;
   std::vector<Level> levels_;
-  std::vector<Loop> loops_;
+  // The variables an expression being read assigns, with the values they had.
+  std::vector<std::pair<uint32_t, ShaderFolded>> assignedNow_;
+  ShaderCounts counts_;
 };

@@ -80,19 +80,102 @@ TEST(ShaderLimits, AValueAssignedOnceCarriesItsDepthIntoWhatReadsIt) {
       });
 }
 
-TEST(ShaderLimits, AnUnrolledLoopRepeatsWhatItsTurnAdds) {
-  expectMeasures(ShaderLimit::ExpressionDepth,
-                 {
-                     {"four turns", shader("for (int i = 0; i < 4; i++) r = f(r + a);"), 8},
-                     {"turns counted down, by steps", shader("for (int i = 8; i > 0; i -= 2) r = f(r + a);"), 8},
-                     {"two loops inside one another",
-                      shader("for (int i = 0; i <= 3; ++i)\nfor (int j = 0; j < 3; j++)\n"
-                             "r = f(r + a);"),
-                      24},
-                     {"more turns than the compiler unrolls", shader("for (int i = 0; i < 33; i++) r = f(r + a);"), 3},
-                     {"turns that cannot be counted", shader("for (int i = 0; i < int(a); i++) r = f(r + a);"), 3},
-                     {"a while loop", shader("int i = 0;\nwhile (i < 4) { r = f(r + a); i++; }"), 3},
-                 });
+TEST(ShaderLimits, ALoopAddsNothingToTheDepthOfTheValuesItsTurnsMake) {
+  // The driver unrolls loops where values are no trees: 32 turns of a value as deep as one turn makes it, whether
+  // each turn makes it afresh or reads what the turn before made.
+  const char* turns[] = {
+      "float v = f(a + b);\nr += v;",                  // fresh, through a call
+      "r = f(r + a);",                                 // carried, through a call
+      "vec4 c = vec4(a * b + a);\nr += c.x;",          // fresh, through a constructor
+      "c = vec4(c.x * b + a);\nr += c.y;",             // carried, through a constructor
+      "r += a * b + a;",                               // fresh, through +=
+      "r += r * b + a;",                               // carried, through +=
+      "s = texture2D(t, vec2(a, b));\nr += s.x * b;",  // a sample held in a variable declared before the loop
+  };
+  const std::string before = "uniform sampler2D t;\n";
+  for (const char* turn : turns) {
+    // What the turns made is read after the loop too.
+    const std::string declared = "vec4 c = vec4(0.0);\nvec4 s = vec4(0.0);\n", after = "\nfloat q = r + c.z + s.z;";
+    const int64_t once =
+        measured(ShaderLimit::ExpressionDepth, shader(declared + "{\n" + turn + "\n}" + after, before));
+    for (const char* loop : {"for (int i = 0; i < 32; i++)", "for (int i = 0; i < 4; i++) for (int j = 0; j < 8; j++)"})
+      EXPECT_EQ(measured(ShaderLimit::ExpressionDepth, shader(declared + loop + " {\n" + turn + "\n}" + after, before)),
+                once)
+          << loop << " " << turn;
+  }
+}
+
+TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
+  // One texture read a turn: the reads are the turns of a loop the driver unrolls, and 1 where it keeps the loop.
+  const std::string read = "r += texture2D(t, vec2(a, float(i))).x;";
+  const std::string before = "uniform sampler2D t;\nuniform int count;\nconst int N = 32;\n#define M 32\n";
+  auto loop = [&](const std::string& text) { return shader(text, before); };
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t turns;
+  } cases[] = {
+      {"for", "for (int i = 0; i < 32; i++) { " + read + " }", 32},
+      {"a bound on the left", "for (int i = 0; 32 > i; i++) { " + read + " }", 32},
+      {"<=", "for (int i = 0; i <= 31; ++i) { " + read + " }", 32},
+      {"!=", "for (int i = 0; i != 32; i++) { " + read + " }", 32},
+      {"counting down", "for (int i = 31; i >= 0; i--) { " + read + " }", 32},
+      {"i = i + 1", "for (int i = 0; i < 32; i = i + 1) { " + read + " }", 32},
+      {"i = 2 + i", "for (int i = 0; i < 64; i = 2 + i) { " + read + " }", 32},
+      {"+=", "for (int i = 0; i < 64; i += 2) { " + read + " }", 32},
+      {"a float counter", "for (float x = 0.0; x < 8.0; x += 0.25) { int i = int(x); " + read + " }", 32},
+      {"a bound in a variable", "int n = 16;\nn *= 2;\nfor (int i = 0; i < n; i++) { " + read + " }", 32},
+      {"a bound in a constant", "for (int i = 0; i < N; i++) { " + read + " }", 32},
+      {"a bound in a macro", "for (int i = 0; i < M; i++) { " + read + " }", 32},
+      {"a bound folded", "for (int i = 0; i < 4 * 8; i++) { " + read + " }", 32},
+      {"a counter declared before", "int i;\nfor (i = 0; i < 32; i++) { " + read + " }", 32},
+      {"while", "int i = 0;\nwhile (i < 32) { " + read + " i++; }", 32},
+      {"while, stepping first", "int i = -1;\nwhile (i < 31) { i += 1; " + read + " }", 32},
+      {"do-while", "int i = 0;\ndo { " + read + " i++; } while (i < 32);", 32},
+      {"a break", "for (int i = 0; i < 32; i++) { if (r > 9.0) break; " + read + " }", 32},
+      {"at most min(x, 32)", "for (int i = 0; i < min(count, 32); i++) { " + read + " }", 32},
+      {"more turns than the driver unrolls", "for (int i = 0; i < 33; i++) { " + read + " }", 1},
+      {"a bound the driver cannot know", "for (int i = 0; i < count; i++) { " + read + " }", 1},
+      {"a counter moved in the body", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) i = 40; }", 1},
+      {"a step the driver cannot know", "for (int i = 0; i < 32; i += count) { " + read + " }", 1},
+      {"loops inside one another", "for (int j = 0; j < 4; j++) for (int i = 0; i < 8; i++) { " + read + " }", 32},
+  };
+  for (const Case& c : cases) EXPECT_EQ(measured(ShaderLimit::Samples, loop(c.text)), c.turns) << c.what;
+  // A bound made of a function's parameters is known to the driver once it inlines a call that passes constants:
+  // counted as unrolled as far as the driver unrolls.
+  const std::string helper =
+      "float blur(int n) { float r = 0.0; float a = 0.5; for (int i = -n; i <= n; i++) { " + read + " } return r; }\n";
+  EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2);", before + helper)), 32);
+}
+
+TEST(ShaderLimits, ACallCostsItsFunctionWhereverItsBodyStands) {
+  // Ten functions, each returning a 20-level expression that calls the next: defined callee first, or each
+  // declared first and defined in the order they call one another.
+  auto chain = [](bool prototypes) {
+    std::string declared, defined;
+    for (int k = 0; k < 10; ++k) {
+      const std::string name = "g" + std::to_string(k), next = k < 9 ? "g" + std::to_string(k + 1) + "(x)" : "x";
+      declared += "float " + name + "(float x);\n";
+      const std::string body = "float " + name + "(float x) { return " + next + repeated(19, " * x") + "; }\n";
+      defined = prototypes ? defined + body : body + defined;
+    }
+    return shader("r = g0(a);", (prototypes ? declared : "") + defined);
+  };
+  EXPECT_EQ(measured(ShaderLimit::ExpressionDepth, chain(true)), measured(ShaderLimit::ExpressionDepth, chain(false)));
+  EXPECT_GT(measured(ShaderLimit::ExpressionDepth, chain(true)), 180);  // the chain's, not one function's
+  // What a call counts of its function's tokens, reads and branches, and the depth a call's result brings.
+  const std::string later = "float h(float x) { if (x > 1.0) return texture2D(t, vec2(x)).x * x * x * x; return x; }\n";
+  const std::string first = "uniform sampler2D t;\n" + later,
+                    declaredFirst = "uniform sampler2D t;\nfloat h(float x);\n";
+  const std::string body = "r = h(a) + h(b);\nfloat d = h(a) * a;";
+  for (ShaderLimit limit :
+       {ShaderLimit::Samples, ShaderLimit::Branches, ShaderLimit::InlinedTokens, ShaderLimit::ExpressionDepth})
+    EXPECT_EQ(measured(limit, shader(body, declaredFirst) + later), measured(limit, shader(body, first)))
+        << static_cast<int>(limit);
+  // A body waits for every declared overload of a name it calls, even where another is defined.
+  const std::string overloads = "float h(int x) { return 1.0; }\n" + declaredFirst;
+  EXPECT_EQ(measured(ShaderLimit::ExpressionDepth, shader(body, overloads) + later),
+            measured(ShaderLimit::ExpressionDepth, shader(body, first)));
 }
 
 TEST(ShaderLimits, MacrosAreMeasuredAsTheyExpand) {
@@ -273,6 +356,23 @@ TEST(ShaderLimits, AFindingPointsAtItsLineAndFunction) {
                 }) +
            "void main() {}\n",
        ShaderLimit::CallDepth, 65, "f64"},
+      // A value made in a loop, where it is made: not the loop's end.
+      {"void main()\n{\n  float r = 0.0;\n  for (int i = 0; i < 4; i++) {\n    float v = 1.0" + repeated(300, " * r") +
+           ";\n    r += v;\n  }\n}\n",
+       ShaderLimit::ExpressionDepth, 5, "main"},
+      // A deep value used further on: where it was made, in the function that made it.
+      {"float g(float x)\n{\n  float v = x" + repeated(200, " * x") +
+           ";\n  return v;\n}\nvoid main()\n{\n  float r = g(1.0)" + repeated(100, " * 2.0") + ";\n}\n",
+       ShaderLimit::ExpressionDepth, 8, "main"},
+      // What the translator's main passes, it passes by what it calls: told of the kernel's function that brings
+      // the most.
+      {"uniform sampler2D t;\nvoid evaluateDependents() {}\nvoid evaluatePixel()\n{\n" +
+           repeated(450, "gl_FragColor += texture2D(t, vec2(0.5));\n") +
+           "}\nvoid main()\n{\n  evaluateDependents();\n  evaluatePixel();\n  gl_FragColor += texture2D(t, "
+           "vec2(0.5));\n}\n",
+       ShaderLimit::Samples, 3, "evaluatePixel"},
+      {"varying vec4 p;\nvarying float d[9];\nvarying mat4 m[2];\nvarying vec2 q;\nvoid main() {}\n",
+       ShaderLimit::Varyings, 3, ""},
   };
   for (const Case& c : cases) {
     ShaderLimitFinding f;
@@ -290,7 +390,7 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
     const char* text;
     const char* function = "main";
   } cases[] = {
-      {ShaderLimit::Tokens, 100001, "more than 100000 tokens once macros are expanded"},
+      {ShaderLimit::Tokens, 80001, "more than 80000 tokens once macros are expanded"},
       {ShaderLimit::MacroExpansion, 250001,
        "more than 250000 steps of the preprocessor (tokens it reads, makes, scans and pastes)"},
       {ShaderLimit::MacroNesting, 65, "macro calls nested more than 64 deep in macro arguments"},
@@ -308,11 +408,16 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
       {ShaderLimit::Functions, 1025, "more than 1024 functions"},
       {ShaderLimit::CallDepth, 70, "calls nested 70 functions deep (the limit is 64)"},
       {ShaderLimit::InlinedTokens, 123456,
-       "123456 tokens once the functions it calls are inlined (the limit is 100000)"},
+       "123456 tokens once the functions it calls are inlined (the limit is 80000)"},
       {ShaderLimit::Branches, 2000,
        "2000 ifs and loops with the functions it calls and its loops unrolled (the limit is 1024)"},
       {ShaderLimit::Samples, 1500,
-       "1500 texture reads with the functions it calls and its loops unrolled (the limit is 512)"},
+       "1500 texture reads with the functions it calls and its loops unrolled (the limit is 450)"},
+      {ShaderLimit::Varyings, 40, "40 components of values passed between the shaders (the driver takes 32)", ""},
+      {ShaderLimit::Budget, 130,
+       "130% of what the compiler is given at once: texture reads, tokens, ifs and loops, array and uniform "
+       "components together (the limit is 100%)",
+       ""},
   };
   for (const Case& c : cases) {
     ShaderLimitFinding f;
@@ -322,6 +427,98 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
     f.function = c.function;
     EXPECT_EQ(describeShaderLimit(f), c.text);
   }
+  ShaderLimitFinding f;
+  f.limit = ShaderLimit::Budget;
+  f.found = 101;
+  f.allowed = 100;
+  f.together = true;
+  EXPECT_EQ(describeShaderLimit(f),
+            "101% of what the compiler is given at once with the nodes built before it: texture reads, tokens, ifs "
+            "and loops, array and uniform components together (the limit is 100%)");
+}
+
+TEST(ShaderLimits, ValuesPassedBetweenTheShadersAreCountedInComponents) {
+  expectMeasures(ShaderLimit::Varyings,
+                 {
+                     {"none", shader("r = a;"), 0},
+                     {"scalars, vectors and matrices",
+                      shader("r = a;", "varying float d0;\nvarying vec3 d1, d2;\nvarying mat3 d3;\n"), 16},
+                     {"arrays", shader("r = a;", "varying vec2 d[5];\n"), 10},
+                     {"not a local", shader("float varying = 1.0; r = varying;"), 0},
+                 });
+}
+
+TEST(ShaderLimits, AShaderCostsTheSumOfItsCountsAndAGraphTheSumOfItsShaders) {
+  const std::string before =
+      "uniform sampler2D t;\nuniform mat4 m;\nuniform float unread;\nuniform vec4 uncalled;\n"
+      "float never() { return uncalled.x; }\n";
+  const std::string text = shader(
+      "for (int i = 0; i < 4; i++) { if (r > a) r += texture2D(t, vec2(a)).x; }\nfloat c[10];\nc[int(a)] = "
+      "(m * v).x;\nr += c[1] + arr[0];",
+      before);
+  ShaderLimitFinding f;
+  ShaderCounts counts;
+  ASSERT_TRUE(checkShaderLimits(text.c_str(), f, kShaderLimits, &counts));
+  EXPECT_EQ(counts.samples, 4);
+  EXPECT_EQ(counts.branches, 1 + 4);  // the loop, and its if once a turn
+  EXPECT_EQ(counts.arrayComponents, 10 + 4);
+  // t, a, m, v and arr; not b or unread, which are not read, nor what a function never called reads.
+  EXPECT_EQ(counts.uniformComponents, 1 + 1 + 16 + 4 + 4);
+  EXPECT_EQ(counts.tokens, measured(ShaderLimit::InlinedTokens, text));
+  // Each count's share of the time and of the memory adds up; a count twice as large costs twice as much. Ifs and
+  // loops cost in proportion to the tokens around them: their share goes with the product of the two.
+  EXPECT_EQ(shaderCost(ShaderCounts()).percent(), 0);
+  auto expectTwiceAsMuch = [](const ShaderCounts& once, const ShaderCounts& twice, double factor) {
+    const ShaderCost one = shaderCost(once), two = shaderCost(twice);
+    EXPECT_GT(one.time, 0);
+    EXPECT_GT(one.memory, 0);
+    EXPECT_NEAR(static_cast<double>(two.time), factor * one.time, factor);
+    EXPECT_NEAR(static_cast<double>(two.memory), factor * one.memory, factor);
+  };
+  ShaderCost sum;
+  for (int64_t ShaderCounts::*count : {&ShaderCounts::samples, &ShaderCounts::tokens, &ShaderCounts::arrayComponents,
+                                       &ShaderCounts::uniformComponents}) {
+    ShaderCounts alone, twice;
+    alone.*count = counts.*count;
+    twice.*count = 2 * counts.*count;
+    expectTwiceAsMuch(alone, twice, 2);
+    sum += shaderCost(alone);
+  }
+  ShaderCounts branches;
+  branches.branches = 100;
+  branches.tokens = 1000;
+  EXPECT_EQ(shaderCost({0, 0, 100, 0, 0}).percent(), 0);  // no code for them to carry their masks through
+  const ShaderCost withTokens = shaderCost(branches);
+  ShaderCounts twiceTheBranches = branches, twiceTheTokens = branches;
+  twiceTheBranches.branches *= 2;
+  twiceTheTokens.tokens *= 2;
+  const ShaderCounts tokensAlone{0, 1000, 0, 0, 0}, twiceTheTokensAlone{0, 2000, 0, 0, 0};
+  for (int64_t ShaderCost::*part : {&ShaderCost::time, &ShaderCost::memory}) {
+    const int64_t own = withTokens.*part - shaderCost(tokensAlone).*part;  // the ifs' share
+    EXPECT_GT(own, 0);
+    EXPECT_NEAR(static_cast<double>(shaderCost(twiceTheBranches).*part - shaderCost(tokensAlone).*part), 2.0 * own, 2);
+    EXPECT_NEAR(static_cast<double>(shaderCost(twiceTheTokens).*part - shaderCost(twiceTheTokensAlone).*part),
+                2.0 * own, 2);
+  }
+  ShaderCounts linear = counts;
+  linear.branches = 0;
+  EXPECT_NEAR(static_cast<double>(shaderCost(linear).time), static_cast<double>(sum.time), 5);
+  EXPECT_NEAR(static_cast<double>(shaderCost(linear).memory), static_cast<double>(sum.memory), 5);
+
+  // The time and the memory each add up; the larger share decides.
+  ShaderBudget budget;
+  EXPECT_TRUE(budget.spend({600000, 100000}, f));
+  EXPECT_TRUE(budget.spend({100000, 800000}, f));
+  EXPECT_FALSE(budget.spend({300001, 0}, f));
+  EXPECT_EQ(f.limit, ShaderLimit::Budget);
+  EXPECT_EQ(f.found, 101);  // rounded up: never the budget itself
+  EXPECT_TRUE(f.together);
+  EXPECT_FALSE(budget.spend({0, 100001}, f));
+  EXPECT_TRUE(budget.spend({300000, 100000}, f));
+  ShaderBudget alone;
+  EXPECT_FALSE(alone.spend({2000000, 10}, f));
+  EXPECT_EQ(f.found, 200);
+  EXPECT_FALSE(f.together);
 }
 
 TEST(ShaderLimits, TheCheckDoesNotRecurseOnWhatItReads) {
@@ -383,6 +580,14 @@ TEST(ShaderLimits, MalformedTextIsReadToItsEndWithoutAFinding) {
       "/* unterminated",
       "int a[",
       "int a[];",
+      // Bodies kept until what they call is defined, and what is never defined.
+      "float f(float x);\nfloat g(float y { return f(y); }\nvoid main() {}",
+      "float f(float x);\nvoid main() { f(",
+      "float f(float x);\nvoid main() { float r = f(1.0); }",
+      "float f(float x);\nfloat g(float x);\nfloat f(float x) { return g(x); }\nfloat g(float x) { return f(x); }",
+      "float f(float x);\nfloat f(float x) const { return x; }\nvoid main() { f(1.0); }",
+      "void main() { int i = 0; do { i++; } while (i < 4) }",
+      "void main() { for (int i = 0; i < min(4, ); i = i +) {} while (i != ) {} }",
   };
   for (const char* t : texts) {
     ShaderLimitFinding f;

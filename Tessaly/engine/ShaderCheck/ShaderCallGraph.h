@@ -1,0 +1,52 @@
+// The functions of a shader and the calls between them: what each costs by itself, and what it costs once every call
+// it makes is inlined, as the compiler inlines them. A call counts its function's full cost wherever it stands, before
+// or after the function's body.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The costs that add up as a function grows: each is counted once per turn of a loop the compiler unrolls, and once
+// per call.
+struct ShaderCosts {
+  int64_t tokens = 0;
+  int64_t elements = 0;  // components of arrays and structures
+  int64_t branches = 0;  // ifs and loops
+  int64_t samples = 0;   // texture reads
+
+  // Adds `other` `times` times over.
+  void add(const ShaderCosts& other, int64_t times = 1);
+  // What has been added since `before` counts `times` times.
+  void repeatSince(const ShaderCosts& before, int64_t times);
+};
+
+struct ShaderCall {
+  std::string_view name;
+  int64_t nesting;     // statement nesting where the call is made
+  int64_t multiplier;  // turns of the unrolled loops around it
+};
+
+struct ShaderFunction {
+  std::string_view name;
+  uint32_t line = 0;
+  ShaderCosts own;
+  int64_t nesting = 0;
+  std::vector<ShaderCall> calls;
+};
+
+// One name's cost with its calls inlined. The compiler may pick any overload, so a name costs what its costliest
+// one does, and calls whatever any of them calls.
+struct ShaderInlined {
+  std::string_view name;
+  uint32_t line = 0;  // of its first definition
+  ShaderCosts costs;
+  int64_t nesting = 0;
+  int64_t depth = 0;  // the longest chain of calls that starts with it
+  std::vector<ShaderCall> calls;
+  std::vector<size_t> callees;  // of each call, the name called; calls of names never defined are left out
+  bool called = false;          // some function calls it
+};
+
+// Every name's costs, in the order the names were first defined. Without recursion; a call back into a function
+// still open (recursion, which the compiler refuses) adds nothing.
+std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functions);

@@ -1,0 +1,71 @@
+#include "ShaderFolding.h"
+
+#include "ShaderWords.h"
+
+namespace {
+
+class SpanSource : public ShaderTokenSource {
+ public:
+  explicit SpanSource(ShaderTokenSpan span) : span_(span) {}
+  bool peek(ShaderToken& t) override {
+    if (at_ >= span_.size()) return false;
+    t = span_[at_];
+    return true;
+  }
+  void take() override { ++at_; }
+
+ private:
+  ShaderTokenSpan span_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+ShaderFolded ShaderFolded::combine(const ShaderFolded& a, const ShaderFolded& b, ShaderValue known) {
+  ShaderFolded r;
+  if (a.value.known() && b.value.known()) r.value = known;
+  r.fromParameters = !r.value.known() && a.foldable() && b.foldable();
+  return r;
+}
+
+ShaderFolded ShaderFolding::fold(ShaderTokenSpan tokens) {
+  parameters_ = other_ = false;
+  SpanSource source(tokens);
+  const ShaderExpression::Result r = expression_.read(source, false);
+  ShaderFolded f;
+  ShaderToken rest;
+  // Tokens the expression did not take make it something else than one expression.
+  if (r.empty || source.peek(rest)) return f;
+  f.value = r.value;
+  f.fromParameters = !f.value.known() && parameters_ && !other_;
+  return f;
+}
+
+ShaderOperand ShaderFolding::operandOf(const ShaderToken& name) {
+  ShaderOperand o;
+  const auto c = constants_.find(name.text);
+  if (c != constants_.end()) {
+    o.value = c->second;
+    return o;
+  }
+  const ShaderVariable* v = scopes_.find(name.text);
+  if (v && v->value.known())
+    o.value = v->value;
+  else if (v && v->fromParameters)
+    parameters_ = true;
+  else
+    other_ = true;
+  return o;
+}
+
+bool ShaderFolding::isTypeName(std::string_view name) { return builtinTypeSize(name) != 0; }
+
+bool ShaderFolding::called(const ShaderToken&, const ShaderOperand&, ShaderOperand&) {
+  other_ = true;
+  return true;
+}
+
+bool ShaderFolding::assigned(const ShaderOperand&, std::string_view, const ShaderOperand&) {
+  other_ = true;
+  return true;
+}

@@ -1,0 +1,55 @@
+// What the compiler's constant folding makes of a few tokens of a shader, once the measure has read them: their
+// value where they are made of constants and of variables last assigned one, and otherwise whether they are made of
+// those and a function's parameters only, which the compiler folds once it has inlined a call that passes
+// constants.
+#pragma once
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ShaderExpression.h"
+#include "ShaderScopes.h"
+
+struct ShaderFolded {
+  ShaderValue value;
+  bool fromParameters = false;  // not known here, but made of constants and parameters only
+
+  bool foldable() const { return value.known() || fromParameters; }
+  // A value made of two: known when both are, from parameters when both are foldable.
+  static ShaderFolded combine(const ShaderFolded& a, const ShaderFolded& b, ShaderValue known);
+};
+
+// Tokens, as recorded while the measure read them.
+struct ShaderTokenSpan {
+  const ShaderToken* begin = nullptr;
+  const ShaderToken* end = nullptr;
+
+  size_t size() const { return static_cast<size_t>(end - begin); }
+  bool empty() const { return begin == end; }
+  const ShaderToken& operator[](size_t i) const { return begin[i]; }
+  ShaderTokenSpan from(size_t i) const { return {begin + i, end}; }
+  ShaderTokenSpan part(size_t i, size_t j) const { return {begin + i, begin + j}; }
+};
+
+class ShaderFolding : private ShaderExpressionContext {
+ public:
+  ShaderFolding(ShaderScopes& scopes, const std::unordered_map<std::string_view, ShaderValue>& constants)
+      : scopes_(scopes), constants_(constants), expression_(*this) {}
+
+  ShaderFolded fold(ShaderTokenSpan tokens);
+
+ private:
+  ShaderOperand operandOf(const ShaderToken& name) override;
+  bool isTypeName(std::string_view name) override;
+  bool called(const ShaderToken& name, const ShaderOperand& arguments, ShaderOperand& result) override;
+  bool assigned(const ShaderOperand&, std::string_view, const ShaderOperand&) override;
+  bool indexed(int64_t, const ShaderToken&) override { return true; }
+  bool reached(const ShaderOperand&, const ShaderToken&) override { return true; }
+  bool parenthesized(int64_t, const ShaderToken&) override { return true; }
+
+  ShaderScopes& scopes_;
+  const std::unordered_map<std::string_view, ShaderValue>& constants_;
+  ShaderExpression expression_;
+  bool parameters_ = false;  // the tokens read a parameter, or a value made of parameters
+  bool other_ = false;       // they read something no folding can know
+};

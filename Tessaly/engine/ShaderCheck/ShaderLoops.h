@@ -1,0 +1,47 @@
+// How many turns of a loop the driver's compiler counts, read from the loop's text as its loop analysis reads the
+// loop (Mesa 22.3 does so in NIR, after the loop's values are folded): a counter that starts at a constant, moves by
+// a constant each turn and is compared with a bound that folds to a constant, on either side of the comparison (<,
+// <=, >, >=, == or !=), whether the loop is a for, a while or a do-while and whatever breaks out of it; a bound
+// min(x, k) makes k the most turns. The driver unrolls a loop it counts to at most 32 turns (where its body is cheap
+// enough; an array indexed by the counter makes it unroll any body), and a loop so unrolled costs its body once per
+// turn.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "ShaderFolding.h"
+
+// The most turns the driver unrolls (Mesa's llvmpipe: 32).
+constexpr int64_t kUnrolledTurns = 32;
+
+// A step of a counter as one statement makes it: "i++", "++i", "i--", "--i", "i += k", "i -= k", "i = i + k",
+// "i = k + i", "i = i - k".
+struct ShaderCounterStep {
+  std::string_view counter;  // empty when the tokens are no step
+  ShaderTokenSpan amount;    // k; empty for ++ and --
+  int sign = 1;              // -1 when the counter moves by minus the amount (or by -1)
+};
+ShaderCounterStep readCounterStep(ShaderTokenSpan tokens);
+
+// A loop's condition as a comparison of two sides; none when it is anything else.
+struct ShaderComparison {
+  ShaderTokenSpan left, right;
+  std::string_view op;  // empty when the condition is no comparison
+
+  // The side that is the name alone, or empty.
+  static std::string_view name(ShaderTokenSpan side) {
+    return side.size() == 1 && side[0].kind == ShaderToken::Identifier ? side[0].text : std::string_view();
+  }
+};
+ShaderComparison readComparison(ShaderTokenSpan tokens);
+
+// "min(x, y)": its two arguments, or false.
+bool readMinimum(ShaderTokenSpan tokens, ShaderTokenSpan& first, ShaderTokenSpan& second);
+
+// The turns of a loop whose counter starts at `start` and moves by `step`, while `counter op bound` holds; 0 when
+// that is more than the driver unrolls, never ends or never begins. A do-while loop turns as often, where it turns
+// more than once.
+int64_t countTurns(ShaderValue start, ShaderValue step, std::string_view op, ShaderValue bound);
+
+// The comparison with its sides swapped: a < b is b > a.
+std::string_view swappedComparison(std::string_view op);

@@ -1,0 +1,43 @@
+// The variables a shader declares, bound to their names scope by scope, with what the measure knows of each: the
+// depth its value brings where the compiler substitutes it, and its value where the compiler can fold it.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ShaderExpression.h"
+
+struct ShaderVariable {
+  int64_t depth = 0;  // the depth its value brings where it is read, while the compiler substitutes it
+  uint32_t assignments = 0;
+  bool substituted = false;  // the compiler substitutes its value where it is read
+  bool uniform = false;
+  int64_t components = 0;  // a uniform's, all of which reading it loads
+  ShaderOrigin origin;     // where its value was made
+  // Its value where the compiler can fold it to a constant; a function's parameter, or a value made of constants
+  // and parameters only, is folded once a call is inlined, with whatever the call passes.
+  ShaderValue value;
+  bool fromParameters = false;
+};
+
+class ShaderScopes {
+ public:
+  // Begins a scope inside the innermost one; the result is where the scope around it begins, for close().
+  size_t open();
+  // Ends the innermost scope, unbinding its names: the one that began at `outer` is innermost again.
+  void close(size_t outer);
+  // A new variable in the innermost scope; its id.
+  uint32_t declare(std::string_view name, const ShaderVariable& variable);
+  // The variable the name is bound to, or null.
+  ShaderVariable* find(std::string_view name, uint32_t* id = nullptr);
+  ShaderVariable& operator[](uint32_t id) { return variables_[id]; }
+  // The names declared in the innermost scope.
+  int64_t innermost() const { return static_cast<int64_t>(declared_.size() - scope_); }
+
+ private:
+  std::vector<ShaderVariable> variables_;
+  std::unordered_map<std::string_view, std::vector<uint32_t>> bindings_;  // a name's variables, innermost last
+  std::vector<std::string_view> declared_;                                // names bound, in order
+  size_t scope_ = 0;  // where the innermost scope begins in declared_
+};
