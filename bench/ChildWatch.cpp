@@ -71,9 +71,8 @@ struct ChildLog {
   }
 };
 
-}  // namespace
-
-Measurement measureInChild(const std::string& dimension, long n, size_t stackBytes) {
+// This program started again with `args` after its name, watched until it ends or is killed.
+Measurement watchChild(std::vector<std::string> args, double seconds) {
   Measurement failed;
   failed.outcome = "failed";
   // Close-on-exec, so that a child started meanwhile by another thread does not hold this pipe open.
@@ -83,8 +82,7 @@ Measurement measureInChild(const std::string& dimension, long n, size_t stackByt
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-  std::vector<std::string> args = {"compiler_sweep", kChildOption, dimension, std::to_string(n),
-                                   std::to_string(stackBytes)};
+  args.insert(args.begin(), "compiler_sweep");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -110,7 +108,7 @@ Measurement measureInChild(const std::string& dimension, long n, size_t stackByt
     if (!killedFor.empty()) continue;
     if (static_cast<size_t>(peakKiB) * 1024 > kChildMemory)
       killedFor = "memory";
-    else if (since(began) > kChildSeconds)
+    else if (since(began) > seconds)
       killedFor = "timeout";
     if (!killedFor.empty()) kill(pid, SIGKILL);
   }
@@ -134,6 +132,16 @@ Measurement measureInChild(const std::string& dimension, long n, size_t stackByt
     m.megabytes = std::max(0L, peakKiB - log.beforeKiB) / 1024.0;
   }
   return m;
+}
+
+}  // namespace
+
+Measurement measureInChild(const std::string& dimension, long n, size_t stackBytes, double seconds) {
+  return watchChild({kChildOption, dimension, std::to_string(n), std::to_string(stackBytes)}, seconds);
+}
+
+Measurement measureFileInChild(const std::string& path, size_t stackBytes, double seconds) {
+  return watchChild({kFileChildOption, path, std::to_string(stackBytes)}, seconds);
 }
 
 }  // namespace bench

@@ -13,7 +13,10 @@ namespace bench {
 constexpr double kChildSeconds = 30;
 constexpr size_t kChildMemory = size_t(4) << 30;
 
-// Measures `dimension` at quantity n on a thread of `stackBytes` in a child process; thread-safe.
-Measurement measureInChild(const std::string& dimension, long n, size_t stackBytes);
+// Measures `dimension` at quantity n on a thread of `stackBytes` in a child process, killed after `seconds`;
+// thread-safe.
+Measurement measureInChild(const std::string& dimension, long n, size_t stackBytes, double seconds = kChildSeconds);
+// The same for a kernel or graph file, killed after `seconds`.
+Measurement measureFileInChild(const std::string& path, size_t stackBytes, double seconds = kChildSeconds);
 
 }  // namespace bench

@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 
 #include "AEGL_CGL.h"
 #include "BaselineStages.h"
@@ -26,8 +27,6 @@ namespace bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kTargetSize = 16;
 
 void report(const std::string& line) {
@@ -36,7 +35,15 @@ void report(const std::string& line) {
   if (write(STDOUT_FILENO, text.data(), text.size()) < 0) _exit(3);
 }
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+// The processor time the process has spent: what the driver's work costs, whatever else the machine is doing (a shared
+// machine stretches the time on the clock, not this).
+double processorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double since(double start) { return processorSeconds() - start; }
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
 long statusKiB(const std::string& field) {
@@ -133,8 +140,9 @@ bool draw(GLuint program, std::string& error) {
   return false;
 }
 
-// Runs on the thread of the requested stack: everything the driver does with the kernel happens here.
-void measure(const Shaders& kernel) {
+// Runs on the thread of the requested stack: everything the driver does with the kernel happens here. A graph's
+// nodes are compiled, linked and drawn one after another, as the plug-in builds them, and measured together.
+void measure(const std::vector<Shaders>& kernels) {
   report("phase context");
   // The plug-in's own kind of context, made current here for good: the child ends without tearing it down.
   _CGLContextObject* context = nullptr;
@@ -163,24 +171,22 @@ void measure(const Shaders& kernel) {
   { std::ofstream("/proc/self/clear_refs") << "5"; }
   const long before = statusKiB("VmRSS");
   report("start " + std::to_string(before));
-  program = glCreateProgram();
-  const Clock::time_point compileStart = Clock::now();
-  const bool compiled = compileStages(kernel, vertex, fragment, error);
-  const double compileSeconds = since(compileStart);
-  double linkSeconds = 0, drawSeconds = 0;
-  std::string outcome = compiled ? "ok" : "compile-error";
-  if (compiled) {
-    report("phase link");
-    const Clock::time_point linkStart = Clock::now();
-    const bool linked = linkStages(program, vertex, fragment, error);
-    linkSeconds = since(linkStart);
-    if (!linked) outcome = "link-error";
-  }
-  if (outcome == "ok") {
-    report("phase draw");
-    const Clock::time_point drawStart = Clock::now();
-    if (!draw(program, error)) outcome = "draw-error";
-    drawSeconds = since(drawStart);
+  double compileSeconds = 0, linkSeconds = 0, drawSeconds = 0;
+  std::string outcome = "ok";
+  // One step, timed, while every step before it worked; `failure` is the outcome when it does not.
+  auto step = [&](const char* phase, double& seconds, const char* failure, auto work) {
+    if (outcome != "ok") return;
+    report(std::string("phase ") + phase);
+    const double start = processorSeconds();
+    const bool worked = work();
+    seconds += since(start);
+    if (!worked) outcome = failure;
+  };
+  for (const Shaders& kernel : kernels) {
+    program = glCreateProgram();
+    step("compile", compileSeconds, "compile-error", [&] { return compileStages(kernel, vertex, fragment, error); });
+    step("link", linkSeconds, "link-error", [&] { return linkStages(program, vertex, fragment, error); });
+    step("draw", drawSeconds, "draw-error", [&] { return draw(program, error); });
   }
   const double megabytes = (statusKiB("VmHWM") - before) / 1024.0;
   if (!error.empty()) report("error " + error);
@@ -192,34 +198,59 @@ void measure(const Shaders& kernel) {
 
 }  // namespace
 
+bool isGraphFile(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".pbg") == 0; }
+
 std::string stackName(size_t bytes) {
   return bytes >= (1 << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
 }
 
-int compileChildMain(const std::string& dimension, long n, size_t stackBytes) {
-  // Before the driver is loaded: a shader compiled once would otherwise come from the cache and hide the cost.
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-  // A child that dies of what it measures should not leave a core behind each time.
-  const rlimit noCore{0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
+namespace {
 
-  const testkit::SweepDimension* d = testkit::findDimension(dimension);
-  if (!d) {
-    report("error no dimension " + dimension);
-    return 2;
-  }
+// Measures the shaders translated from a file's text on a thread of that stack.
+int measureText(const std::string& text, bool graph, size_t stackBytes) {
   report("phase translate");
-  const std::vector<Shaders> shaders = translateAlone(d->text(n), d->graph);
+  const std::vector<Shaders> shaders = translateAlone(text, graph);
   if (shaders.empty()) {
     report("error the engine translated nothing");
     return 2;
   }
-  if (!runOnStack(stackBytes, [&] { measure(shaders.front()); })) {
+  if (!runOnStack(stackBytes, [&] { measure(shaders); })) {
     report("error no thread of that stack size");
     return 2;
   }
   // Tearing the driver down measures nothing and could fail in ways of its own.
   _exit(0);
+}
+
+void prepareChild() {
+  // Before the driver is loaded: a shader compiled once would otherwise come from the cache and hide the cost.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  // A child that dies of what it measures should not leave a core behind each time.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+}
+
+}  // namespace
+
+int compileChildMain(const std::string& dimension, long n, size_t stackBytes) {
+  prepareChild();
+  const testkit::SweepDimension* d = testkit::findDimension(dimension);
+  if (!d) {
+    report("error no dimension " + dimension);
+    return 2;
+  }
+  return measureText(d->text(n), d->graph, stackBytes);
+}
+
+int compileFileChildMain(const std::string& path, size_t stackBytes) {
+  prepareChild();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    report("error cannot read " + path);
+    return 2;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return measureText(text, isGraphFile(path), stackBytes);
 }
 
 }  // namespace bench

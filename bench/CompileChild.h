@@ -23,8 +23,10 @@ struct Measurement {
   std::string phase;
   // The driver's first error line, or the first other line the child printed when it has none.
   std::string error;
+  // Processor time of each step, so that a loaded machine measures the same as an idle one.
   double compileSeconds = 0, linkSeconds = 0, drawSeconds = 0;
-  // compile + link + draw; for a child that was killed or died, the time from the start of its compile to its end.
+  // compile + link + draw; for a child that was killed or died, the time on the clock from the start of its compile
+  // to its end.
   double seconds = 0;
   // Peak resident memory above what the process held before its compile; for a child that was killed or died, the
   // most the parent saw it hold above that.
@@ -34,11 +36,18 @@ struct Measurement {
 // The lines the child writes all begin with this, so that whatever the driver prints in between is told apart.
 constexpr char const* kReportPrefix = "@sweep ";
 
-// The option that makes this program the child of a measurement: `--child DIMENSION N STACK_BYTES`.
+// The options that make this program the child of a measurement: `--child DIMENSION N STACK_BYTES` and
+// `--child-file PATH STACK_BYTES`.
 constexpr char const* kChildOption = "--child";
+constexpr char const* kFileChildOption = "--child-file";
 
-// The child's side: measures `dimension` at quantity n on a thread of `stackBytes`, reporting on standard output.
-// Returns the process's exit status.
+// The child's side: measures `dimension` at quantity n, or the kernel or graph file at `path` (every node of a
+// graph, one after another), on a thread of `stackBytes`, reporting on standard output. Returns the process's exit
+// status.
 int compileChildMain(const std::string& dimension, long n, size_t stackBytes);
+int compileFileChildMain(const std::string& path, size_t stackBytes);
+
+// A graph file is told by its name: ".pbg".
+bool isGraphFile(const std::string& path);
 
 }  // namespace bench

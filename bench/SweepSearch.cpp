@@ -148,4 +148,34 @@ DimensionFindings searchDimension(const std::string& name, const Measure& measur
   return f;
 }
 
+BudgetFit fitBudget(const Measure& measure) {
+  std::vector<std::pair<long, Measurement>> ladder;
+  BudgetFit fit;
+  for (long n = 1; n <= kLargestN; n = std::max(n + 1, std::lround(n * 1.41))) {
+    const Measurement m = measure(n, kDefaultStack);
+    if (m.outcome != "ok") {
+      fit.notes = m.outcome + " at " + std::to_string(n);
+      break;
+    }
+    ladder.push_back({n, m});
+    if (m.seconds > 2 * kBudgetSeconds || m.megabytes > 2 * kBudgetMegabytes) break;
+  }
+  if (ladder.empty()) return fit;
+  fit.measuredTo = ladder.back().first;
+  auto crossing = [&](double Measurement::*of, double budget) {
+    for (size_t i = 0; i < ladder.size(); ++i) {
+      const double y = ladder[i].second.*of;
+      if (y <= budget) continue;
+      if (i == 0) return static_cast<double>(ladder[0].first);
+      const double x0 = ladder[i - 1].first, y0 = ladder[i - 1].second.*of, x1 = ladder[i].first;
+      return x0 + (x1 - x0) * (budget - y0) / (y - y0);
+    }
+    const std::pair<long, Measurement>& last = ladder.back();
+    return last.second.*of > 0 ? last.first * budget / (last.second.*of) : static_cast<double>(kLargestN);
+  };
+  fit.seconds = crossing(&Measurement::seconds, kBudgetSeconds);
+  fit.megabytes = crossing(&Measurement::megabytes, kBudgetMegabytes);
+  return fit;
+}
+
 }  // namespace bench

@@ -11,6 +11,12 @@
 
 namespace bench {
 
+// What the budget of the shader check stands for: a kernel at the budget takes the driver about this much processor
+// time (twice what the largest real kernel takes), or this much memory (under 256 MB by what the sweep of
+// combinations shows it may take beyond the sum of its parts).
+constexpr double kBudgetSeconds = 16;
+constexpr double kBudgetMegabytes = 230;
+
 // The thresholds a kernel must stay under, the largest quantity tried, and the time one dimension may take.
 constexpr double kSlowSeconds = 1;
 constexpr double kBigMegabytes = 256;
@@ -36,5 +42,15 @@ struct DimensionFindings {
 using Measure = std::function<Measurement(long n, size_t stackBytes)>;
 
 DimensionFindings searchDimension(const std::string& name, const Measure& measure);
+
+// Where a dimension spends the budget's time and where its memory, on the default stack: measured on a ladder of
+// quantities (each some 1.4 times the last) until it passes twice either or fails, each point found between the
+// two measurements around it, or past the last one in proportion to it.
+struct BudgetFit {
+  double seconds = 0, megabytes = 0;  // the quantities
+  long measuredTo = 0;                // the largest quantity measured
+  std::string notes;
+};
+BudgetFit fitBudget(const Measure& measure);
 
 }  // namespace bench

@@ -8,15 +8,24 @@
 //   compiler_sweep --list                                        the dimensions
 //   compiler_sweep --text DIMENSION N                            the file a dimension makes for N
 //   compiler_sweep --glsl DIMENSION N                            that file translated as the plug-in does
+//   compiler_sweep --file PATH... [--stack 512K] [--seconds S]   kernel or graph files, one measurement each
+//   compiler_sweep --check PATH...                               what the shader check finds in kernel or graph files
+//   compiler_sweep --fit [DIMENSION...]                          the budget's amounts, from the dimensions spending it
+//   compiler_sweep --combine COUNT [--seed S] [--csv FILE] [--folder DIR]
+//                                                                combinations within the budget, measured
 //
 // The search writes every measurement to the CSV file (compiler_sweep.csv by default) as it is made, and the table
 // of findings to standard output and to the table file (compiler_sweep.md by default).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -24,8 +33,11 @@
 #include <vector>
 
 #include "BaselineStages.h"
+#include "CheckedText.h"
 #include "ChildWatch.h"
+#include "CombinationSweep.h"
 #include "CompileChild.h"
+#include "ShaderLimits.h"
 #include "SweepKernels.h"
 #include "SweepSearch.h"
 
@@ -44,7 +56,11 @@ int usage() {
                "       compiler_sweep --run DIMENSION N [--stack 256K|512K|1M|8M]\n"
                "       compiler_sweep --list\n"
                "       compiler_sweep --text DIMENSION N\n"
-               "       compiler_sweep --glsl DIMENSION N\n";
+               "       compiler_sweep --glsl DIMENSION N\n"
+               "       compiler_sweep --file PATH... [--stack 256K|512K|1M|8M] [--seconds S]\n"
+               "       compiler_sweep --check PATH...\n"
+               "       compiler_sweep --fit [DIMENSION...]\n"
+               "       compiler_sweep --combine COUNT [--seed S] [--csv FILE] [--folder DIR]\n";
   return 2;
 }
 
@@ -144,13 +160,146 @@ int sweep(const std::vector<std::string>& names, const std::string& csvPath, con
   return 0;
 }
 
-int runOne(const std::string& name, long n, size_t stack) {
-  const Measurement m = measureInChild(name, n, stack);
-  std::printf("%s N=%ld stack=%s\noutcome: %s\nphase: %s\n", name.c_str(), n, stackName(stack).c_str(),
-              m.outcome.c_str(), m.phase.c_str());
+void print(const std::string& what, size_t stack, const Measurement& m) {
+  std::printf("%s stack=%s\noutcome: %s\nphase: %s\n", what.c_str(), stackName(stack).c_str(), m.outcome.c_str(),
+              m.phase.c_str());
   std::printf("compile %.4f s, link %.4f s, draw %.4f s, total %.4f s\npeak +%.1f MB\n", m.compileSeconds,
               m.linkSeconds, m.drawSeconds, m.seconds, m.megabytes);
   if (!m.error.empty()) std::printf("error: %s\n", m.error.c_str());
+  std::fflush(stdout);
+}
+
+int runOne(const std::string& name, long n, size_t stack) {
+  print(name + " N=" + std::to_string(n), stack, measureInChild(name, n, stack));
+  return 0;
+}
+
+// Each file measured in a child of its own, one after another.
+int runFiles(const std::vector<std::string>& args) {
+  size_t stack = kDefaultStack;
+  double seconds = kChildSeconds;
+  std::vector<std::string> paths;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--stack" && i + 1 < args.size())
+      stack = parseStack(args[++i]);
+    else if (args[i] == "--seconds" && i + 1 < args.size())
+      seconds = std::atof(args[++i].c_str());
+    else
+      paths.push_back(args[i]);
+  }
+  if (paths.empty() || !stack || !(seconds > 0)) return usage();
+  for (const std::string& path : paths) print(path, stack, measureFileInChild(path, stack, seconds));
+  return 0;
+}
+
+// The check as the plug-in runs it on each file.
+int checkFiles(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::ifstream in(args[i], std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const CheckedText c = checkText(text, isGraphFile(args[i]));
+    std::string verdict = "kept";
+    if (!c.translated) verdict = "nothing translated";
+    if (c.refusedNode >= 0)
+      verdict = "refused (node " + std::to_string(c.refusedNode) + ", line " + std::to_string(c.finding.line) +
+                " of its shader, " + (c.finding.function.empty() ? "-" : c.finding.function) +
+                "): " + describeShaderLimit(c.finding);
+    std::printf("%s: %s; %s\n", args[i].c_str(), verdict.c_str(), describeCost(c).c_str());
+  }
+  return 0;
+}
+
+// The dimensions that spend the budget, each with the count it grows.
+struct Spender {
+  const char* dimension;
+  int64_t ShaderCounts::*count;
+  const char* counted;
+};
+const Spender kSpenders[] = {
+    {"texture-samples", &ShaderCounts::samples, "texture reads"},
+    {"statements", &ShaderCounts::tokens, "tokens"},
+    {"if-sequence", &ShaderCounts::branches, "ifs and loops"},
+    {"ifs-then-statements", &ShaderCounts::branches, "ifs and loops"},
+    {"local-array", &ShaderCounts::arrayComponents, "array components"},
+    {"many-arrays", &ShaderCounts::arrayComponents, "array components"},
+    {"uniforms", &ShaderCounts::uniformComponents, "uniform components"},
+    {"matrix-uniforms", &ShaderCounts::uniformComponents, "uniform components"},
+};
+
+// For each dimension that spends the budget: where the driver passes kBudgetSeconds of processor time, and where
+// kBudgetMegabytes, and what the check counts at each. From these, the amount of each count that spends the
+// budget's time and its memory alone: the tokens' from the statements, which count nothing else; every other count's
+// from what is left once its dimension's tokens are paid for. A count that several dimensions grow takes the
+// smallest.
+int fit(const std::vector<std::string>& args) {
+  std::vector<const Spender*> spenders;
+  for (const Spender& s : kSpenders)
+    if (args.size() == 1 || std::find(args.begin() + 1, args.end(), s.dimension) != args.end()) spenders.push_back(&s);
+  struct Found {
+    BudgetFit fit;
+    ShaderCounts atSeconds, atMegabytes;
+  };
+  std::vector<Found> found(spenders.size());
+  std::mutex output;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < spenders.size();) {
+      const Spender& s = *spenders[i];
+      const SweepDimension& d = *findDimension(s.dimension);
+      Found& f = found[i];
+      f.fit = fitBudget([&](long q, size_t stack) {
+        const Measurement m = measureInChild(s.dimension, q, stack, 4 * kBudgetSeconds);
+        std::lock_guard<std::mutex> lock(output);
+        std::cerr << csvRow(s.dimension, q, stack, m);
+        return m;
+      });
+      auto counted = [&](double quantity) {
+        return checkText(d.text(std::max(1L, std::lround(quantity))), d.graph).counts;
+      };
+      f.atSeconds = counted(f.fit.seconds);
+      f.atMegabytes = counted(f.fit.megabytes);
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) workers.emplace_back(work);
+  for (std::thread& w : workers) w.join();
+
+  std::printf(
+      "Where each dimension takes %.0f s of processor time and where %.0f MB, and what the check counts "
+      "there:\n\n| dimension | quantity at %.0f s | its count | tokens | quantity at %.0f MB | its count | tokens | "
+      "measured to | notes |\n|---|---:|---:|---:|---:|---:|---:|---:|---|\n",
+      kBudgetSeconds, kBudgetMegabytes, kBudgetSeconds, kBudgetMegabytes);
+  for (size_t i = 0; i < spenders.size(); ++i) {
+    const Found& f = found[i];
+    const int64_t ShaderCounts::*count = spenders[i]->count;
+    std::printf("| %s | %.0f | %lld %s | %lld | %.0f | %lld | %lld | %ld | %s |\n", spenders[i]->dimension,
+                f.fit.seconds, static_cast<long long>(f.atSeconds.*count), spenders[i]->counted,
+                static_cast<long long>(f.atSeconds.tokens), f.fit.megabytes,
+                static_cast<long long>(f.atMegabytes.*count), static_cast<long long>(f.atMegabytes.tokens),
+                f.fit.measuredTo, f.fit.notes.c_str());
+  }
+  // The amounts, each net of the tokens its dimension counts too; the ifs' as the product of ifs and tokens.
+  for (const auto& [name, at] :
+       {std::make_pair("kTimeBudget", &Found::atSeconds), std::make_pair("kMemoryBudget", &Found::atMegabytes)}) {
+    double tokens = 0;
+    for (size_t i = 0; i < spenders.size(); ++i)
+      if (spenders[i]->count == &ShaderCounts::tokens) tokens = static_cast<double>((found[i].*at).tokens);
+    std::map<std::string, double> amount;
+    for (size_t i = 0; i < spenders.size(); ++i) {
+      const ShaderCounts& c = found[i].*at;
+      int64_t ShaderCounts::*count = spenders[i]->count;
+      if (count == &ShaderCounts::tokens) continue;
+      const double left = tokens > 0 ? 1.0 - c.tokens / tokens : 1.0;
+      double a = static_cast<double>(c.*count) / left;
+      if (count == &ShaderCounts::branches) a *= static_cast<double>(c.tokens);
+      double& kept = amount[spenders[i]->counted];
+      if (left > 0 && (kept == 0 || a < kept)) kept = a;
+    }
+    std::printf("\n%s: tokens %.0f", name, tokens);
+    for (const auto& [counted, a] : amount)
+      std::printf(", %s%s %.0f", counted.c_str(), counted == "ifs and loops" ? " times tokens" : "", a);
+  }
+  std::printf("\n");
   return 0;
 }
 
@@ -160,6 +309,26 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 4 && args[0] == kChildOption)
     return compileChildMain(args[1], std::atol(args[2].c_str()), parseStack(args[3]));
+  if (args.size() == 3 && args[0] == kFileChildOption) return compileFileChildMain(args[1], parseStack(args[2]));
+  if (!args.empty() && args[0] == "--file") return runFiles(args);
+  if (args.size() >= 2 && args[0] == "--check") return checkFiles(args);
+  if (!args.empty() && args[0] == "--fit") return fit(args);
+  if (args.size() >= 2 && args[0] == "--combine") {
+    unsigned seed = 1;
+    std::string csvPath = "combinations.csv", folder = ".";
+    for (size_t i = 2; i + 1 < args.size(); i += 2) {
+      if (args[i] == "--seed")
+        seed = static_cast<unsigned>(std::atol(args[i + 1].c_str()));
+      else if (args[i] == "--csv")
+        csvPath = args[i + 1];
+      else if (args[i] == "--folder")
+        folder = args[i + 1];
+      else
+        return usage();
+    }
+    const int count = std::atoi(args[1].c_str());
+    return count > 0 ? combinationSweep(count, seed, csvPath, folder) : usage();
+  }
   if (args.size() == 1 && args[0] == "--list") {
     for (const SweepDimension& d : sweepDimensions()) std::cout << d.name << "\n";
     return 0;
