@@ -305,6 +305,42 @@ TEST_F(LimitsSession, KernelsTheDriverCannotTakeAreRefusedBeforeItSeesThem) {
   }
 }
 
+// Loops inside one another that the driver keeps as loops cost it no more than one turn each, however many turns
+// they take: three bounded by a parameter, or of more turns than the driver unrolls. The check keeps them, and
+// every turn runs.
+TEST_F(LimitsSession, NestedLoopsTheDriverKeepsAsLoopsRender) {
+  ASSERT_TRUE(kNoShaderCache);
+  auto kernel = [](const std::string& bound, const std::string& parameters) {
+    std::string open, close;
+    for (const char* i : {"i", "j", "k"}) {
+      open += "for (int " + std::string(i) + " = 0; " + i + " < " + bound + "; " + i + "++) {\n";
+      close += "}\n";
+    }
+    return "<languageVersion : 1.0;>\nkernel Loops\n<namespace : \"tessaly.tests\"; vendor : \"Tessaly\"; "
+           "version : 1;>\n{\ninput image4 src;\noutput pixel4 dst;\n" +
+           parameters + "void evaluatePixel()\n{\nfloat4 c = sampleNearest(src, outCoord());\nfloat r = 0.0;\n" +
+           open + "r += 1.0;\n" + close + "dst = float4(c.rgb, r / float(" + bound + " * " + bound + " * " +
+           bound + "));\n}\n}\n";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"bounded by a parameter", kernel("n", "parameter int n <minValue : 0; maxValue : 64; defaultValue : 5;>;\n")},
+      // The driver's code runs some 65,000 turns of loops at most: 33 turns three deep run whole.
+      {"of 33 turns", kernel("33", "")},
+  };
+  const tsyhost::Image layer = flat(2, 2, 0.6f, 0.4f, 0.2f, 1.0f);
+  for (const auto& c : cases) {
+    ShaderLimitFinding finding;
+    EXPECT_TRUE(kept(c.text, false, finding)) << c.what << ": " << describeShaderLimit(finding);
+    const Outcome o = run(file("loops.pbk", c.text), 512 * 1024, layer, tsyhost::Depth::Float32);
+    ASSERT_TRUE(o.rendered) << c.what << ": " << o.error;
+    EXPECT_TRUE(o.notices.empty()) << c.what << ": " << o.notices.front();
+    for (int c4 = 0; c4 < 4; ++c4) EXPECT_NEAR(o.image.at(1, 1)[c4], layer.at(1, 1)[c4], 1e-6) << c.what << " " << c4;
+  }
+}
+
 class KernelLimits : public LimitsSession, public ::testing::WithParamInterface<Construct> {};
 
 TEST_P(KernelLimits, TheLargestKeptCompilesOnASmallStackAndOneMoreIsRefused) {
