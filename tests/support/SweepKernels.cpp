@@ -213,6 +213,10 @@ const std::vector<SweepDimension> kDimensions = {
      }},
     {"if-sequence", false, [](long n) { return bodyOnly(repeated(n, "if (a > 0.5) r += 1.0;\n")); }},
     {"statements", false, [](long n) { return bodyOnly(repeated(n, "r = r * 0.5 + a;\n")); }},
+    // The same statements, each reading what the last made, and then a comparison of what the last made: asked
+    // the comparison's range, the driver follows the chain of values back one operation at a time.
+    {"statements-compared", false,
+     [](long n) { return bodyOnly(repeated(n, "r = r * 0.5 + a;\n") + "if (r > 1000.0) r = 0.0;\n"); }},
     // Ifs and the statements after them, nine to an if: an if costs the more, the more code carries its mask.
     {"ifs-then-statements", false,
      [](long n) {
