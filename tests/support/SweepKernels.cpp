@@ -101,6 +101,12 @@ std::string unrolledLoop(const std::string& functions, const std::string& before
                     "for (int i = 0; i < 32; i++) {\n" + turn + "}\n" + after);
 }
 
+// A statement that makes r from what it was, n times, with r's chain of values started anew at a sine every 256
+// statements: a chain that long would pass its own limit before the dimension's.
+std::string chainBroken(long n, const std::string& statement) {
+  return numbered(n, [&](long k) { return (k % 256 == 255 ? "r = sin(r);\n" : "") + statement; });
+}
+
 // f returns an expression of its first argument n levels deep, that argument read once.
 std::string deepFunction(long n) { return "float f(float x, float a) { return " + deep(n, "x") + "; }\n"; }
 
@@ -164,7 +170,7 @@ const std::vector<SweepDimension> kDimensions = {
                                 const std::string i = "i" + num(k);
                                 return "for (int " + i + " = 0; " + i + " < 2; " + i + "++)\n";
                               }) +
-                         "r = f(r + a);\n");
+                         "r = f(sin(r) + a);\n");
      }},
     // A value n levels deep made in each turn of an unrolled loop: fresh each turn, or carried from the turn before
     // (each turn reads what the last one made), through a call, a constructor and "+=".
@@ -209,14 +215,48 @@ const std::vector<SweepDimension> kDimensions = {
          close = i + " = " + i + " + 1;\n}\n" + close;
          product += " * w[" + i + "]";
        }
-       return unrolledLoop("", open + "r += " + product + ";\n" + close, "", "");
+       return unrolledLoop("", open + "r = sin(r) + " + product + ";\n" + close, "", "");
      }},
     {"if-sequence", false, [](long n) { return bodyOnly(repeated(n, "if (a > 0.5) r += 1.0;\n")); }},
-    {"statements", false, [](long n) { return bodyOnly(repeated(n, "r = r * 0.5 + a;\n")); }},
-    // The same statements, each reading what the last made, and then a comparison of what the last made: asked
-    // the comparison's range, the driver follows the chain of values back one operation at a time.
+    {"statements", false, [](long n) { return bodyOnly(chainBroken(n, "r = r * 0.5 + a;\n")); }},
+    // The same statements without the sines, each reading what the last made, and then a comparison of what the
+    // last made: asked the comparison's range, the driver follows the chain of values back one operation at a time.
     {"statements-compared", false,
      [](long n) { return bodyOnly(repeated(n, "r = r * 0.5 + a;\n") + "if (r > 1000.0) r = 0.0;\n"); }},
+    // Chains of other operations, each ended by a comparison: one addition a statement, built-in functions that
+    // become one or several operations, a vector, a function of the kernel's own, and the same chain carried
+    // through the turns of a loop the driver unrolls (one with a break, as a search would be written).
+    {"chain-add", false, [](long n) { return bodyOnly(repeated(n, "r = r + a;\n") + "if (r > 1000.0) r = 0.0;\n"); }},
+    {"chain-clamp", false,
+     [](long n) { return bodyOnly(repeated(n, "r = clamp(r, -2.0, a);\n") + "if (r > 1000.0) r = 0.0;\n"); }},
+    {"chain-smoothstep", false,
+     [](long n) {
+       return bodyOnly(repeated(n, "r = smoothstep(-1.0, 2.0, r) + a;\n") + "if (r > 1000.0) r = 0.0;\n");
+     }},
+    {"chain-mix", false,
+     [](long n) { return bodyOnly(repeated(n, "r = mix(r, a, 0.25);\n") + "if (r > 1000.0) r = 0.0;\n"); }},
+    {"chain-sin", false,
+     [](long n) { return bodyOnly(repeated(n, "r = sin(r) * 0.5 + a;\n") + "if (r > 1000.0) r = 0.0;\n"); }},
+    {"chain-vector", false,
+     [](long n) {
+       return bodyOnly("float4 v = float4(a);\n" + repeated(n, "v = v * 0.5 + float4(a, 0.25, a, 0.75);\n") +
+                       "if (v.x + v.y > 1000.0) r = 1.0;\n");
+     }},
+    {"chain-calls", false,
+     [](long n) {
+       return kernel("", "float f(float x, float a) { return x * 0.5 + a; }\n",
+                     repeated(n, "r = f(r, a);\n") + "if (r > 1000.0) r = 0.0;\n");
+     }},
+    {"chain-loop", false,
+     [](long n) {
+       return bodyOnly("for (int i = 0; i < 32; i++) {\n" + repeated(n, "r = r * 0.5 + a;\n") +
+                       "if (r > 1000.0) break;\n}\n");
+     }},
+    {"fresh-loop", false,
+     [](long n) {
+       return bodyOnly("for (int i = 0; i < 32; i++) {\nfloat c = a * float(i);\n" +
+                       repeated(n, "c = c * 0.5 + a;\n") + "if (c > 1000.0) break;\nr += c;\n}\n");
+     }},
     // Ifs and the statements after them, nine to an if: an if costs the more, the more code carries its mask.
     {"ifs-then-statements", false,
      [](long n) {
@@ -234,7 +274,9 @@ const std::vector<SweepDimension> kDimensions = {
     {"independent-locals", false,
      [](long n) {
        return bodyOnly(numbered(n, [](long k) { return "float v" + num(k) + " = a * " + num(k) + ".5;\n"; }) +
-                       numbered(n, [](long k) { return "r += v" + num(k) + ";\n"; }));
+                       numbered(n, [](long k) {
+                         return std::string(k % 256 == 255 ? "r = sin(r);\n" : "") + "r += v" + num(k) + ";\n";
+                       }));
      }},
     {"globals", false,
      [](long n) {
@@ -420,7 +462,7 @@ const std::vector<SweepDimension> kDimensions = {
     // A name of 1,000 characters that a macro makes n times over.
     {"macro-characters", false,
      [](long n) {
-       return kernel("#define N b" + std::string(999, 'x') + "\n", "", "float N = a;\n" + repeated(n, "r += N;\n"));
+       return kernel("#define N b" + std::string(999, 'x') + "\n", "", "float N = a;\n" + chainBroken(n, "r += N;\n"));
      }},
     // A macro of n parameters, each used once, called n times.
     {"macro-parameters", false,
