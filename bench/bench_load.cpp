@@ -53,10 +53,10 @@ void checkFile(benchmark::State& state, const std::string& path) {
   checkShaders(state, shaders);
 }
 
-// A kernel of one statement repeated: the largest the check keeps (its tokens at the limit), or one expression that
-// is too deep on its first line.
+// A kernel of one statement repeated: the largest the check keeps (its tokens at the limit; each statement starts
+// its chain of values anew at a sine), or one expression that is too deep on its first line.
 void checkNearTheLimits(benchmark::State& state, bool deep) {
-  const std::string body = deep ? repeated(100000, "- ") : repeated(9900, "r = r * 0.5 + a;\n");
+  const std::string body = deep ? repeated(100000, "- ") : repeated(7200, "r = sin(r) * 0.5 + a;\n");
   const std::string text =
       "<languageVersion : 1.0;> kernel Long <namespace : \"t\"; vendor : \"t\"; version : 1;>\n"
       "{ input image4 src; output pixel4 dst;\nvoid evaluatePixel() {\n"

@@ -61,13 +61,18 @@ const Construct kConstructs[] = {
     {"locals", ShaderLimit::ExpressionDepth, 1000},
     {"call-results", ShaderLimit::ExpressionDepth, 1000},
     // A loop adds nothing to the depth of what its turns make: the largest value a turn may make, made in each of
-    // 32 turns of an unrolled loop afresh or from what the turn before made.
+    // 32 turns of an unrolled loop afresh. Carried from the turn before, its chain of values grows with the turns.
     {"fresh-call-per-turn", ShaderLimit::ExpressionDepth, 1000},
-    {"carried-call-per-turn", ShaderLimit::ExpressionDepth, 1000},
+    {"carried-call-per-turn", ShaderLimit::ValueChain, 1000},
     {"fresh-constructor-per-turn", ShaderLimit::ExpressionDepth, 1000},
-    {"carried-constructor-per-turn", ShaderLimit::ExpressionDepth, 1000},
+    {"carried-constructor-per-turn", ShaderLimit::ValueChain, 1000},
     {"fresh-add-per-turn", ShaderLimit::ExpressionDepth, 1000},
-    {"carried-add-per-turn", ShaderLimit::ExpressionDepth, 1000},
+    {"carried-add-per-turn", ShaderLimit::ValueChain, 1000},
+    // Values made one from another through a variable assigned again and again, then compared: a chain of
+    // operations, in a kernel's statements, as vectors, and carried through the turns of an unrolled loop.
+    {"statements-compared", ShaderLimit::ValueChain, 2000},
+    {"chain-vector", ShaderLimit::ValueChain, 2000},
+    {"chain-loop", ShaderLimit::ValueChain, 150},
     // Unrolled, loops repeat what they hold.
     {"loops-around-a-call", ShaderLimit::Budget, 20},
     {"nested-while-loops", ShaderLimit::InlinedTokens, 5},
@@ -284,7 +289,8 @@ TEST_F(LimitsSession, KernelsTheDriverCannotTakeAreRefusedBeforeItSeesThem) {
     std::string text;
     ShaderLimit limit;
   } cases[] = {
-      {"three nested loops of 32 turns", kernel("", loops), ShaderLimit::InlinedTokens},
+      // Unrolled, r is added to 32,768 times one after another: the chain of values passes its limit first.
+      {"three nested loops of 32 turns", kernel("", loops), ShaderLimit::ValueChain},
       // Each within its own limit; together past the budget.
       {"250 float4x4 parameters read once, and 400 linear reads",
        kernel(numbered(250, [](long k) { return "parameter float4x4 m" + std::to_string(k) + ";\n"; }),
@@ -303,6 +309,35 @@ TEST_F(LimitsSession, KernelsTheDriverCannotTakeAreRefusedBeforeItSeesThem) {
     ASSERT_EQ(o.notices.size(), 1u) << c.what;
     EXPECT_NE(o.notices.front().find(describeShaderLimit(finding)), std::string::npos) << o.notices.front();
   }
+}
+
+// A loop of 32 turns that the driver unrolls, each turn 150 statements that read what the one before made: carried
+// from turn to turn, the chain of values grows past what the driver follows on a small stack and the kernel is
+// refused at the statement that carries it; made afresh each turn, the same statements are kept and render.
+TEST_F(LimitsSession, AChainCarriedThroughUnrolledTurnsIsRefusedAndAFreshOneKept) {
+  ASSERT_TRUE(kNoShaderCache);
+  const testkit::SweepDimension& carried = *testkit::findDimension("chain-loop");
+  const testkit::SweepDimension& fresh = *testkit::findDimension("fresh-loop");
+  ShaderLimitFinding finding;
+  ASSERT_FALSE(kept(carried.text(150), false, finding));
+  EXPECT_EQ(static_cast<int>(finding.limit), static_cast<int>(ShaderLimit::ValueChain))
+      << describeShaderLimit(finding);
+  EXPECT_EQ(finding.function, "evaluatePixel");
+  const Outcome refused = run(file("carried.pbk", carried.text(150)), 256 * 1024);
+  ASSERT_EQ(refused.notices.size(), 1u);
+  // Named at a line of the loop's statements (the kernel's lines 15 to 164).
+  const std::string& notice = refused.notices.front();
+  EXPECT_NE(notice.find(describeShaderLimit(finding)), std::string::npos) << notice;
+  const size_t at = notice.find("; line ");
+  ASSERT_NE(at, std::string::npos) << notice;
+  const int line = std::atoi(notice.c_str() + at + 7);
+  EXPECT_GE(line, 15) << notice;
+  EXPECT_LE(line, 164) << notice;
+
+  EXPECT_TRUE(kept(fresh.text(150), false, finding)) << describeShaderLimit(finding);
+  const Outcome o = run(file("fresh.pbk", fresh.text(150)), 256 * 1024);
+  EXPECT_TRUE(o.rendered) << o.error;
+  EXPECT_TRUE(o.notices.empty()) << o.notices.front();
 }
 
 // Loops inside one another that the driver keeps as loops cost it no more than one turn each, however many turns
@@ -358,6 +393,11 @@ TEST_P(KernelLimits, TheLargestKeptCompilesOnASmallStackAndOneMoreIsRefused) {
   EXPECT_TRUE(under.started) << under.error;
   EXPECT_TRUE(under.rendered) << under.error;
   EXPECT_TRUE(under.notices.empty()) << d.name << " at " << n << ": " << under.notices.front();
+  if (finding.limit == ShaderLimit::ValueChain) {
+    // The shader probe compiles on a thread of 256 KiB: a chain the check keeps must compile there too.
+    const Outcome small = run(file("kept" + suffix, d.text(n)), 256 * 1024);
+    EXPECT_TRUE(small.rendered) << d.name << " at " << n << " on 256 KiB: " << small.error;
+  }
 
   const Outcome over = run(file("refused" + suffix, d.text(n + 1)), 512 * 1024);
   EXPECT_TRUE(over.started) << over.error;
@@ -372,7 +412,7 @@ TEST_P(KernelLimits, TheLargestKeptCompilesOnASmallStackAndOneMoreIsRefused) {
   // The kernel's own lines and functions, never the translator's; a value too deep, where it is made.
   EXPECT_EQ(notice.find("in main"), std::string::npos) << notice;
   EXPECT_EQ(notice.find("line 0"), std::string::npos) << notice;
-  if (finding.limit == ShaderLimit::ExpressionDepth) {
+  if (finding.limit == ShaderLimit::ExpressionDepth || finding.limit == ShaderLimit::ValueChain) {
     EXPECT_NE(notice.find("; line "), std::string::npos) << notice;
     if (!d.graph) {
       EXPECT_NE(notice.find(", in "), std::string::npos) << notice;

@@ -165,6 +165,46 @@ ShaderValue shaderNumber(std::string_view text) {
   return ShaderValue::integer(integer);
 }
 
+void ShaderOperand::chainOver(const ShaderOperand& part) {
+  chain = std::max(chain, saturating::add(part.chain, 1));
+  if (part.carried >= 0) carried = std::max(carried, saturating::add(part.carried, 1));
+}
+
+namespace {
+
+// A selection, an index or a constructor adds no operation to a chain: the compiler's values pick their components
+// themselves, and what it follows a chain through stops at a value put together from parts.
+void passChain(ShaderOperand& o, const ShaderOperand& from) {
+  o.chain = from.chain;
+  o.carried = from.carried;
+}
+
+// The components a swizzle picks, one bit each (x, r or s the first); 0 for a member that is no swizzle.
+uint8_t swizzle(std::string_view member) {
+  static constexpr std::string_view kSets[] = {"xyzw", "rgba", "stpq"};
+  for (std::string_view set : kSets) {
+    uint8_t bits = 0;
+    for (char c : member) {
+      const size_t i = set.find(c);
+      if (i == std::string_view::npos) {
+        bits = 0;
+        break;
+      }
+      bits |= static_cast<uint8_t>(1u << i);
+    }
+    if (bits) return bits;
+  }
+  return 0;
+}
+
+// The longest chain and carried run of two operands, in the first.
+void keepLongest(ShaderOperand& longest, const ShaderOperand& o) {
+  longest.chain = std::max(longest.chain, o.chain);
+  longest.carried = std::max(longest.carried, o.carried);
+}
+
+}  // namespace
+
 bool ShaderExpression::push(const Operand& operand, const ShaderToken& at) {
   operands_.push_back(operand);
   if (operand.depth > deepest_) {
@@ -182,6 +222,8 @@ bool ShaderExpression::pushOver(std::initializer_list<const Operand*> parts, Sha
   o.depth = deepest->depth + 1;
   o.value = value;
   o.origin = deepest->origin;
+  if (!value.known())
+    for (const Operand* p : parts) o.chainOver(*p);
   return push(o, at);
 }
 
@@ -259,6 +301,7 @@ void ShaderExpression::argument() {
   const Operand a = operands_.back();
   operands_.pop_back();
   if (a.depth > call.deepestArgument.depth || call.arguments == 0) call.deepestArgument = a;
+  keepLongest(call.longest, a);
   ShaderValue* slot[] = {&call.first, &call.second, &call.third};
   if (call.arguments < 3) *slot[call.arguments] = a.value;
   ++call.arguments;
@@ -289,7 +332,10 @@ bool ShaderExpression::closeBracket(const ShaderToken& at) {
     Operand array;
     array.depth = done.baseDepth;
     array.origin = done.baseOrigin;
+    keepLongest(array, done.longest);
     if (stopped_ || !pushOver({&array, &index}, ShaderValue(), at)) return false;
+    keepLongest(array, index);
+    passChain(operands_.back(), array);
     if (!done.baseName.empty()) {
       operands_.back().name = done.baseName;
       operands_.back().form = Operand::Selection;
@@ -302,11 +348,14 @@ bool ShaderExpression::closeBracket(const ShaderToken& at) {
     inner.depth = done.baseDepth;
     inner.origin = done.baseOrigin;
   }
+  inner.chain = done.longest.chain;
+  inner.carried = done.longest.carried;
   Operand result;
   if (done.constructor || done.op.empty()) {
     result.depth = inner.depth + 1;
     result.origin = inner.origin;
     if (done.constructor) result.value = construct(done.op, done.arguments, done.first, done.second, done.third);
+    if (!result.value.known()) passChain(result, inner);
   } else if (!context_.called(done.at, inner, result)) {
     stopped_ = true;
     return false;
@@ -328,6 +377,7 @@ bool ShaderExpression::operatorToken(const ShaderToken& t, bool commaEnds, bool&
     call.constructor = !lastName_.text.empty() && context_.isTypeName(lastName_.text);
     call.baseDepth = callee.depth;
     call.baseOrigin = callee.origin;
+    call.longest = callee;
     call.operandBase = operands_.size();
     return pushPending(call, t);
   }
@@ -336,6 +386,7 @@ bool ShaderExpression::operatorToken(const ShaderToken& t, bool commaEnds, bool&
     Pending index{Pending::Index, 0, t.text};
     index.baseDepth = array.depth;
     index.baseOrigin = array.origin;
+    index.longest = array;
     if (array.form == Operand::Variable || array.form == Operand::Selection) index.baseName = array.name;
     index.operandBase = operands_.size();
     return pushPending(index, t);
@@ -436,9 +487,11 @@ ShaderExpression::Result ShaderExpression::read(ShaderTokenSource& source, bool 
       }
       const bool part = t.is(".") && (a.form == Operand::Variable || a.form == Operand::Selection);
       if (!pushOver({&a}, ShaderValue(), t)) break;
+      if (t.is(".")) passChain(operands_.back(), a);
       if (part) {
         operands_.back().name = a.name;
         operands_.back().form = Operand::Selection;
+        if (a.form == Operand::Variable) operands_.back().components = swizzle(member.text);
       }
       continue;
     }
@@ -463,6 +516,8 @@ ShaderExpression::Result ShaderExpression::read(ShaderTokenSource& source, bool 
   Result r;
   r.empty = operands_.empty();
   for (const Operand& o : operands_) {
+    r.chain = std::max(r.chain, o.chain);
+    r.carried = std::max(r.carried, o.carried);
     if (o.depth <= r.depth && r.depth) continue;
     r.depth = o.depth;
     r.origin = o.origin;

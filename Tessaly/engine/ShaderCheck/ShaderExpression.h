@@ -54,6 +54,16 @@ struct ShaderOperand {
   std::string_view name;  // the variable of a Variable or Selection
   Form form = Other;
   ShaderOrigin origin;
+  // The longest run of operations from where its value starts (a constant, a uniform, an input, a texture read) to
+  // it, through every variable it was assigned from: the compiler's later passes follow such runs one operation at a
+  // time. And how much of that run follows a value carried in from the turn before of the innermost loop (-1 for
+  // none), for what the loop's turns add once unrolled. A constant has none: the compiler folds it.
+  int64_t chain = 0;
+  int64_t carried = -1;
+  uint8_t components = 0;  // of a Selection by a swizzle of a variable's vector, one bit each; 0 for any other
+
+  // This operand made by one more operation from `part`: its chain one longer.
+  void chainOver(const ShaderOperand& part);
 };
 
 // What the names of an expression mean, and what the reader reports as it goes. Each report may stop the reading.
@@ -87,6 +97,8 @@ class ShaderExpression {
     ShaderValue value;
     ShaderOperand::Form form = ShaderOperand::Other;
     ShaderOrigin origin;  // of the deepest operand
+    int64_t chain = 0;    // the longest chain among its operands, and carried run
+    int64_t carried = -1;
   };
 
   explicit ShaderExpression(ShaderExpressionContext& context) : context_(context) {}
@@ -109,6 +121,7 @@ class ShaderExpression {
     int64_t baseDepth = 0;     // a call's or index's operand: the function selected from, the array
     ShaderOrigin baseOrigin = {};
     ShaderOperand deepestArgument = {};
+    ShaderOperand longest = {};  // a call's or index's operand and arguments: the longest chain and carried run
     std::string_view baseName = {};  // an index's variable
     bool constructor = false;
     int arguments = 0;

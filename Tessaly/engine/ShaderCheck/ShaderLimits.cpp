@@ -39,6 +39,9 @@ constexpr Row kRows[] = {
     {ShaderLimit::DriverDependent, 0,
      "preprocessor text that the driver reads one way or another depending on the extensions it has"},
     {ShaderLimit::ExpressionDepth, 256, "an expression more than {limit} levels deep"},
+    {ShaderLimit::ValueChain, 1024,
+     "a value made by {found} operations one after another, through the variables it passes through (the limit is "
+     "{limit})"},
     {ShaderLimit::Parentheses, 256, "parentheses nested more than {limit} deep"},
     {ShaderLimit::StatementNesting, 64, "statements nested {found} deep with the functions it calls (the limit is {limit})"},
     {ShaderLimit::StructureNesting, 64, "structures nested more than {limit} deep"},

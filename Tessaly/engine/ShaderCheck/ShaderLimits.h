@@ -25,6 +25,7 @@ enum class ShaderLimit : uint8_t {
   ConditionDivision,  // a condition that may divide the least integer by -1 (no value: any such is past it)
   DriverDependent,   // text the driver's preprocessor reads otherwise with other extensions (no value either)
   ExpressionDepth,   // levels of one expression: operators, calls, selections, indices
+  ValueChain,        // operations one after another that make a value, through the variables they pass through
   Parentheses,       // parentheses inside one another
   StatementNesting,  // statements and blocks inside one another, those of inlined calls included
   StructureNesting,  // structures inside one another, as definitions or as members' types

@@ -263,7 +263,12 @@ uint32_t ShaderMeasure::declare(const ShaderToken& name, const ShaderOperand* va
     v.substituted = true;
     v.depth = value->depth;
     v.origin = here();
+    v.chain = value->chain;
+    v.carried = value->carried;
+    for (int64_t& part : v.parts) part = v.chain;
   }
+  const Level* loop = innermostLoop();
+  v.loop = loop ? loop->serial : 0;
   const uint32_t id = scopes_.declare(name.text, v);
   within(ShaderLimit::Variables, scopes_.innermost(), name.line);
   if (!within(ShaderLimit::ArrayElements, elements, name.line) || elements == 0) return id;
@@ -305,6 +310,8 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
       initialized = true;
       start.depth = init.depth;
       start.origin = init.origin;
+      start.chain = init.chain;
+      start.carried = init.carried;
       if (qualifiers.isConst && init.value.known() && !stopped_) {
         constants_[name.text] = init.value;
         constant = true;
@@ -491,6 +498,8 @@ void ShaderMeasure::define(const ShaderToken& name) {
       p.deepest = currentProfile_.deepest;
       p.deepestOrigin = currentProfile_.deepestOrigin;
     }
+    p.returnedChain = std::max(p.returnedChain, currentProfile_.returnedChain);
+    p.longestChain = std::max(p.longestChain, currentProfile_.longestChain);
     // Bodies that waited for this function may be read, once each of its declarations is defined.
     std::unordered_set<std::string>& defined = defined_[name.text];
     defined.insert(parameters);
@@ -514,6 +523,7 @@ bool ShaderMeasure::pushLevel(Level::Kind kind, bool closesScope) {
   l.more = kind == Level::If || kind == Level::Do;
   l.closesScope = closesScope;
   l.outerScope = closesScope ? scopes_.open() : 0;
+  if (kind == Level::Loop || kind == Level::Do) l.serial = ++loopsBegun_;
   if (kind != Level::Block) current_->own.branches = add(current_->own.branches, 1);
   l.before = current_->own;
   l.callsBefore = current_->calls.size();
@@ -531,6 +541,15 @@ void ShaderMeasure::popLevel() {
 }
 
 void ShaderMeasure::loopEnded(const Level& l) {
+  const int64_t turns = turnsOf(l);
+  chainsThrough(l, turns);
+  if (turns < 2) return;
+  current_->own.repeatSince(l.before, turns);
+  for (size_t i = l.callsBefore; i < current_->calls.size(); ++i)
+    current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, turns);
+}
+
+int64_t ShaderMeasure::turnsOf(const Level& l) {
   const ShaderComparison c = readComparison({l.condition.data(), l.condition.data() + l.condition.size()});
   int64_t turns = 0;
   for (int side = 0; side < 2 && !c.op.empty() && !turns; ++side) {
@@ -555,10 +574,103 @@ void ShaderMeasure::loopEnded(const Level& l) {
       // Made of a function's parameters: the driver counts it once a call passes constants, and may unroll it.
       turns = kUnrolledTurns;
   }
-  if (turns < 2) return;
-  current_->own.repeatSince(l.before, turns);
-  for (size_t i = l.callsBefore; i < current_->calls.size(); ++i)
-    current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, turns);
+  return turns;
+}
+
+void ShaderMeasure::chainsThrough(const Level& l, int64_t turns) {
+  // A variable read at its value from before the turn, and assigned in the turn after it was read: what feeds it
+  // was not told apart from what it feeds, so every value the loop assigns counts as carried.
+  // A counter stepped by a constant, read early (in a loop's condition), is a constant in each turn all the same.
+  bool tangled = false;
+  for (uint32_t id : l.readEarly) {
+    tangled = tangled || (l.assigns.count(id) && !isCounter(l, id));
+  }
+  const int64_t perTurn = tangled ? l.assignedLongest : l.carriedMost;
+  // Unrolled, each turn after the first adds its run to the values it carries: no value the loop makes is longer
+  // than its longest, and that many runs more.
+  const int64_t grown = turns >= 2 && perTurn > 0 ? multiply(turns - 1, perTurn) : 0;
+  const int64_t longest = add(std::max(l.longest, l.assignedLongest), grown);
+  if (grown > 0) {
+    const ShaderOrigin where = tangled || l.carriedAt.line == 0 ? l.longestAt : l.carriedAt;
+    if (!within(ShaderLimit::ValueChain, longest, where.line)) return;
+  }
+  const int64_t carriedOut = add(l.assignedLongest, grown);
+  Level* outer = innermostLoop();
+  // What this loop read from before it: when none of it changes in the loop around (but its counters), a value
+  // this loop made afresh each turn is made afresh in each turn of the loop around too.
+  bool invariant = !tangled;
+  for (uint32_t id : l.readEarly)
+    invariant = invariant && !(outer && outer->assigns.count(id) && !isCounter(*outer, id));
+  for (uint32_t id : l.assigns) {
+    ShaderVariable& v = scopes_[id];
+    const bool carried = tangled || (v.loop == l.serial && v.carried >= 0);
+    if (carried) {
+      v.chain = std::max(v.chain, carriedOut);
+      for (int64_t& part : v.parts) part = v.chain;
+    }
+    if (!outer) continue;
+    // The loop around takes any other value this one made as carried through the whole of its chain.
+    v.loop = outer->serial;
+    v.carried = !carried && invariant ? -1 : v.chain;
+    if (v.carried >= 0 && v.carried > outer->carriedMost) {
+      outer->carriedMost = v.carried;
+      outer->carriedAt = l.carriedAt.line ? l.carriedAt : l.longestAt;
+    }
+    outer->assignedLongest = std::max(outer->assignedLongest, v.chain);
+  }
+  if (!outer) return;
+  outer->readEarly.insert(l.readEarly.begin(), l.readEarly.end());
+  if (longest > outer->longest) {
+    outer->longest = longest;
+    outer->longestAt = l.longestAt;
+  }
+}
+
+bool ShaderMeasure::isCounter(const Level& l, uint32_t id) {
+  const auto m = l.moved.find(id);
+  return m != l.moved.end() && m->second.start.value.known() && m->second.step.known();
+}
+
+ShaderMeasure::Level* ShaderMeasure::innermostLoop() {
+  for (auto l = levels_.rbegin(); l != levels_.rend(); ++l)
+    if (l->kind == Level::Loop || l->kind == Level::Do) return &*l;
+  return nullptr;
+}
+
+void ShaderMeasure::markTarget() {
+  if (!innermostLoop()) return;
+  ShaderToken t, next;
+  if (!peek(t) || !peek(next, 1)) return;
+  const bool prefix = t.is("++") || t.is("--");
+  const ShaderToken& target = prefix ? next : t;
+  if (target.kind != ShaderToken::Identifier) return;
+  if (!prefix && !(next.is("=") || next.is(".") || next.is("[") || next.is("++") || next.is("--") ||
+                   (next.text.size() >= 2 && next.text.back() == '=' && next.text != "==" && next.text != "!=" &&
+                    next.text != "<=" && next.text != ">=")))
+    return;
+  uint32_t id = 0;
+  if (!scopes_.find(target.text, &id)) return;
+  for (Level& l : levels_)
+    if (l.kind == Level::Loop || l.kind == Level::Do) l.assigns.insert(id);
+}
+
+int64_t ShaderMeasure::carriedOf(uint32_t id, const ShaderVariable& v) {
+  Level* l = innermostLoop();
+  if (!l) return -1;
+  if (v.loop == l->serial) return v.carried;
+  if (l->assigns.count(id)) return isCounter(*l, id) ? -1 : 0;
+  l->readEarly.insert(id);
+  return -1;
+}
+
+void ShaderMeasure::chainMade(int64_t chain, ShaderOrigin where) {
+  if (chain > currentProfile_.longestChain) currentProfile_.longestChain = chain;
+  Level* l = innermostLoop();
+  if (l && chain > l->longest) {
+    l->longest = chain;
+    l->longestAt = where;
+  }
+  within(ShaderLimit::ValueChain, chain, where.line);
 }
 
 bool ShaderMeasure::startsDeclaration() {
@@ -581,6 +693,7 @@ ShaderExpression::Result ShaderMeasure::expression(bool commaEnds, bool endsStat
                                                    std::vector<ShaderToken>* tokens) {
   const size_t from = recordFrom();
   const ShaderExpression::Result r = expression_.read(counted_, commaEnds);
+  if (current_ && !stopped_) chainMade(r.chain, here());
   const ShaderTokenSpan span = recorded(from);
   if (tokens) tokens->assign(span.begin, span.end);
   assignmentsDone(span);
@@ -632,6 +745,12 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     ShaderVariable& v = scopes_[id];
     v.value = part ? part->value.value : ShaderValue();
     v.fromParameters = part && part->value.fromParameters;
+    if (v.value.known()) {
+      // Folded to a constant (a counter, in each unrolled turn): no chain reaches it.
+      v.chain = 0;
+      v.carried = -1;
+      for (int64_t& part : v.parts) part = 0;
+    }
     // The loops around it: where the variable was when the loop began, and how far it moves a turn, while every
     // assignment in the loop is a step by a constant.
     ShaderValue step;
@@ -682,6 +801,7 @@ void ShaderMeasure::forHeader() {
   l.outerScope = outerScope;
   if (!header) return;
   expression(false, true, &l.condition);
+  markTarget();
   expression(false, false);
   if (peek(t) && t.is(")")) take();
 }
@@ -722,11 +842,13 @@ void ShaderMeasure::body() {
     } else {
       const int64_t before = taken_;
       if (jump) take();
+      if (!jump) markTarget();
       const ShaderExpression::Result r = expression(false, true);
       if (t.is("return") && r.depth > currentProfile_.returned) {
         currentProfile_.returned = r.depth;
         currentProfile_.returnedOrigin = r.origin.line ? r.origin : here();
       }
+      if (t.is("return")) currentProfile_.returnedChain = std::max(currentProfile_.returnedChain, r.chain);
       // A token that starts nothing is passed over, so that every turn moves on.
       if (taken_ == before) take();
       statementEnded();
@@ -845,6 +967,9 @@ ShaderOperand ShaderMeasure::operandOf(const ShaderToken& name) {
     o.depth = v->depth;
     o.origin = v->origin;
   }
+  // A value the compiler folds to a constant starts a chain; one carried in from the turn before goes on with one.
+  o.carried = carriedOf(id, *v);
+  if (!v->value.known()) o.chain = v->chain;
   return o;
 }
 
@@ -855,6 +980,15 @@ bool ShaderMeasure::isTypeName(std::string_view name) {
 bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& arguments, ShaderOperand& result) {
   result.depth = add(arguments.depth, 1);
   result.origin = arguments.origin;
+  const bool read = name.text.substr(0, 7) == "texture" || name.text.substr(0, 6) == "shadow";
+  // A built-in function adds the operations it becomes; one the compiler's passes follow no chain through (a
+  // texture read, a square root, a logarithm, a sine) starts a chain.
+  const int64_t operations = builtinChainLength(name.text);
+  if (operations > 0 && !read) {
+    result.chainOver(arguments);
+    result.chain = add(result.chain, operations - 1);
+    if (result.carried >= 0) result.carried = add(result.carried, operations - 1);
+  }
   const auto p = profiles_.find(name.text);
   if (p != profiles_.end()) {
     // Inlined, the function's expressions take in the arguments, and its result stands where the call was.
@@ -863,12 +997,16 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     if (!within(ShaderLimit::ExpressionDepth, add(f.deepest, arguments.depth), name.line, deepest)) return false;
     result.depth = add(std::max<int64_t>(1, f.returned), arguments.depth);
     if (f.returned > arguments.depth) result.origin = f.returnedOrigin;
+    // Inlined, the function's chains go on from its arguments': each counts whole from the longest argument.
+    if (!within(ShaderLimit::ValueChain, add(arguments.chain, f.longestChain), name.line)) return false;
+    const int64_t made = std::max<int64_t>(1, f.returnedChain);
+    result.chain = add(arguments.chain, made);
+    result.carried = arguments.carried >= 0 ? add(arguments.carried, made) : -1;
   }
   if (current_) {
     current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1});
     // The built-in texture reads: texture2D, texture2DLod, textureCube, texture, textureLod, ...
-    if (name.text.substr(0, 7) == "texture" || name.text.substr(0, 6) == "shadow")
-      current_->own.samples = add(current_->own.samples, 1);
+    if (read) current_->own.samples = add(current_->own.samples, 1);
   }
   return true;
 }
@@ -887,6 +1025,39 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
       whole && (value.form == ShaderOperand::Variable || value.form == ShaderOperand::Call || v->assignments == 1);
   v->depth = v->substituted ? value.depth : 0;
   v->origin = here();  // the value is made here, whatever it was made of
+  // Its chain: the value's; one operation more where it is combined with the old value; a part assigned keeps the
+  // chains of the others.
+  ShaderOperand made = value;
+  if (whole) {
+    made.chain = value.chain;
+    made.carried = value.carried;
+  } else {
+    made.chain = std::max(target.chain, value.chain);
+    made.carried = std::max(target.carried, value.carried);
+    if (op != "=") made.chainOver(made);
+  }
+  // A swizzle assigns its components; the others keep theirs.
+  const uint8_t components = whole ? 0xf : target.components;
+  for (int i = 0; i < 4; ++i) {
+    int64_t& part = v->parts[i];
+    if (!components)
+      part = std::max(part, made.chain);
+    else if (components & (1u << i))
+      part = op == "=" ? value.chain : made.chain;
+  }
+  if (components && op == "=") made.chain = std::max({v->parts[0], v->parts[1], v->parts[2], v->parts[3]});
+  v->chain = made.chain;
+  v->carried = made.carried;
+  Level* loop = innermostLoop();
+  v->loop = loop ? loop->serial : 0;
+  if (!loop) return true;
+  for (Level& l : levels_)
+    if (l.kind == Level::Loop || l.kind == Level::Do) l.assigns.insert(id);
+  if (made.chain > loop->assignedLongest) loop->assignedLongest = made.chain;
+  if (made.carried > loop->carriedMost) {
+    loop->carriedMost = made.carried;
+    loop->carriedAt = here();
+  }
   return true;
 }
 

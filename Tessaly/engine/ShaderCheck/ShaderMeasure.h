@@ -12,6 +12,11 @@
 //   into the expression that reads it, so a chain of such variables becomes one deep expression: a variable read
 //   brings the depth of its value, a call the depth of the function's returned value. A variable assigned more than
 //   once brings none from then on, since the compiler keeps it as a variable.
+// - Its later passes see no trees but values made one from another, and some follow a value back one operation at a
+//   time, recursing as they go (Mesa's range analysis, asked about a comparison, an abs, a clamp, a min or a max of
+//   it): so the chain of operations that makes each value is counted through every variable, assigned once or
+//   again and again, through calls, and through the turns of an unrolled loop, where a value carried from one turn
+//   to the next grows by the turn's chain each turn while a value made afresh each turn does not.
 // Every measure errs on the side of more: no use count is kept, overloads count as the costliest, a variable
 // assigned once so far counts as assigned once, and a loop counts as unrolled where the driver might unroll it.
 //
@@ -54,6 +59,9 @@ class ShaderMeasure : private ShaderExpressionContext {
     int64_t returned = 0;
     int64_t deepest = 0;
     ShaderOrigin returnedOrigin, deepestOrigin;
+    // The same for chains: the returned value's, and the longest the function makes.
+    int64_t returnedChain = 0;
+    int64_t longestChain = 0;
   };
   struct Qualifiers {
     bool isConst = false;
@@ -77,6 +85,14 @@ class ShaderMeasure : private ShaderExpressionContext {
     size_t callsBefore = 0;
     std::vector<ShaderToken> condition;
     std::unordered_map<uint32_t, Moved> moved;
+    // A loop's chains: its number; the variables it assigns, those its statements are about to assign included;
+    // those read at their value from before the turn while not yet known to be assigned in it; the longest chain
+    // it makes, and the longest it assigns; the longest run from a value carried in from the turn before that it
+    // assigns, and where that was made.
+    uint32_t serial = 0;
+    std::unordered_set<uint32_t> assigns, readEarly;
+    int64_t longest = 0, assignedLongest = 0, carriedMost = -1;
+    ShaderOrigin longestAt, carriedAt;
   };
   // A function whose body waits for the functions it calls to be defined: its tokens from the "(" on, and how
   // many of the names it calls are not yet defined.
@@ -126,6 +142,23 @@ class ShaderMeasure : private ShaderExpressionContext {
   void popLevel();
   // Ends a loop's level: what its body cost counts once per turn the driver unrolls it for.
   void loopEnded(const Level& l);
+  // The turns of a loop: how many the driver unrolls it for, 0 or 1 when it keeps it as a loop.
+  int64_t turnsOf(const Level& l);
+  // What a loop's turns add to the chains of the values carried through them, and what the loop around it, if any,
+  // takes of them.
+  void chainsThrough(const Level& l, int64_t turns);
+  // Whether every assignment of the variable in the loop so far steps it by a constant from a constant: a counter,
+  // which is a constant in each unrolled turn.
+  static bool isCounter(const Level& l, uint32_t id);
+  // The innermost loop being read, or null.
+  Level* innermostLoop();
+  // A statement that begins with a variable it then assigns ("r = ...", "c.x += ...", "++i"): that variable
+  // is assigned in each loop around it, before the statement reads it.
+  void markTarget();
+  // How much of a variable's chain, read now, follows a value carried in from the turn before of the innermost loop.
+  int64_t carriedOf(uint32_t id, const ShaderVariable& v);
+  // A value made in the function being read: within the limit of chains, and the longest of the innermost loop.
+  void chainMade(int64_t chain, ShaderOrigin where);
   void functionsDone();
   bool stop(ShaderLimit limit, int64_t found, ShaderOrigin where, ShaderOrigin value = ShaderOrigin());
   // True when `found` keeps the limit; otherwise the reading stops with this finding, placed on `line` of the
@@ -216,6 +249,7 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::vector<size_t> ready_;
   bool lastTypeIsStructure_ = false;  // the type the last declaration began with is a structure
   std::vector<Level> levels_;
+  uint32_t loopsBegun_ = 0;
   // The variables an expression being read assigns, with the values they had.
   std::vector<std::pair<uint32_t, ShaderFolded>> assignedNow_;
   ShaderCounts counts_;

@@ -19,6 +19,12 @@ struct ShaderVariable {
   // and parameters only, is folded once a call is inlined, with whatever the call passes.
   ShaderValue value;
   bool fromParameters = false;
+  // The chain of operations its value was made by, and of it the run from a value carried in from the turn before,
+  // when it was made in a turn of the loop numbered `loop` (0: outside every loop).
+  int64_t chain = 0;
+  int64_t carried = -1;
+  uint32_t loop = 0;
+  int64_t parts[4] = {0, 0, 0, 0};  // the chain of each component of a vector (the longest is `chain`)
 };
 
 class ShaderScopes {

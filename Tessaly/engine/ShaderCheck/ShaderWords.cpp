@@ -1,5 +1,8 @@
 #include "ShaderWords.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 bool isShaderQualifier(std::string_view w) {
   static constexpr std::string_view kQualifiers[] = {
       "const",     "uniform", "varying",   "attribute",     "in",       "out",      "inout",    "invariant",
@@ -30,4 +33,20 @@ int64_t builtinTypeSize(std::string_view w) {
     if (rest.size() == 3 && rest[1] == 'x' && digit(rest[0]) && digit(rest[2])) return digit(rest[0]) * digit(rest[2]);
   }
   return 0;
+}
+
+int64_t builtinChainLength(std::string_view name) {
+  // Mesa's range analysis stops at every operation it has no rule for: these become one, or end in one.
+  static const std::unordered_set<std::string_view> kStops = {
+      "sqrt", "inversesqrt", "length", "distance", "normalize", "log", "log2", "sin", "cos", "tan",
+  };
+  // Lowered to several operations in a row (a polynomial, a min of a max, a floor and a subtraction, ...).
+  static const std::unordered_map<std::string_view, int64_t> kSeveral = {
+      {"atan", 16},       {"asin", 16},   {"acos", 16},   {"smoothstep", 6}, {"mod", 6},    {"refract", 6},
+      {"reflect", 6},     {"faceforward", 6}, {"cross", 6}, {"clamp", 2},      {"fract", 2},  {"step", 2},
+      {"min", 2},         {"max", 2},     {"mix", 3},     {"exp", 2},        {"pow", 2},    {"sign", 2},
+  };
+  if (kStops.count(name)) return 0;
+  const auto s = kSeveral.find(name);
+  return s == kSeveral.end() ? 1 : s->second;
 }

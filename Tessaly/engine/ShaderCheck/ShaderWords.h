@@ -1,5 +1,5 @@
 // The words of GLSL that the measure tells apart by their spelling: qualifiers, and the built-in types with their
-// sizes.
+// sizes, and the built-in functions by what they become along a chain of values.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -8,3 +8,8 @@ bool isShaderQualifier(std::string_view word);
 
 // Components of a built-in type; 0 for a word that is none.
 int64_t builtinTypeSize(std::string_view word);
+
+// The operations a call of a function becomes along a chain of values, for the compiler's passes that follow such
+// chains one operation at a time: 0 for a built-in they follow none through (a square root, a logarithm, a sine);
+// more than 1 for one that becomes several in a row (clamp, smoothstep, atan); 1 for any other.
+int64_t builtinChainLength(std::string_view name);
