@@ -10,11 +10,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "AEGL_CGL.h"
 #include "BaselineStages.h"
 #include "GLHeaders.h"
-#include "GLRenderTarget.h"
 #include "OnStack.h"
+#include "ProbeWork.h"
 #include "SweepKernels.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,8 +25,6 @@ extern "C" __attribute__((visibility("default"), used)) const char* __asan_defau
 namespace bench {
 
 namespace {
-
-constexpr int kTargetSize = 16;
 
 void report(const std::string& line) {
   const std::string text = kReportPrefix + line + "\n";
@@ -63,107 +60,24 @@ std::string firstErrorLine(const std::string& log) {
   return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// A small target to draw into and a small texture bound for the kernel's input, made as the plug-in makes its
-// own (linear, transparent black past the edges: llvmpipe's code for a texture read depends on it, and this is its
-// costliest); the viewport and matrices put a quad of the target's size over all of it, as the plug-in draws a
-// pass.
-void makeTarget() {
-  GLRenderTarget target;
-  target.create();
-  target.resize(GL_RGBA8, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.frameBuffer);
-  createSampledTexture();
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTargetSize, kTargetSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glViewport(0, 0, kTargetSize, kTargetSize);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluOrtho2D(0, kTargetSize, 0, kTargetSize);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+// The first error line of the stage that failed first, named for its stage.
+std::string firstError(const probe::DriverVerdict& v) {
+  if (!v.vertex.ok) return "vertex: " + firstErrorLine(v.vertex.log);
+  if (!v.fragment.ok) return "fragment: " + firstErrorLine(v.fragment.log);
+  return "link: " + firstErrorLine(v.link.log);
 }
 
-// Compiles both stages; the error names the stage that failed.
-bool compileStages(const Shaders& s, GLuint& vertex, GLuint& fragment, std::string& error) {
-  auto compile = [&](GLenum kind, const std::string& text) {
-    const GLuint shader = glCreateShader(kind);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-  };
-  vertex = compile(GL_VERTEX_SHADER, s.vertex);
-  fragment = compile(GL_FRAGMENT_SHADER, s.fragment);
-  for (GLuint shader : {vertex, fragment}) {
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) continue;
-    char log[4096] = {0};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = (shader == vertex ? "vertex: " : "fragment: ") + firstErrorLine(log);
-    return false;
-  }
-  return true;
-}
-
-bool linkStages(GLuint program, GLuint vertex, GLuint fragment, std::string& error) {
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok) return true;
-  char log[4096] = {0};
-  glGetProgramInfoLog(program, sizeof log, nullptr, log);
-  error = "link: " + firstErrorLine(log);
-  return false;
-}
-
-// One quad with the program, finished: llvmpipe turns a shader into machine code only when a draw first needs it.
-bool draw(GLuint program, std::string& error) {
-  glUseProgram(program);
-  const float size = kTargetSize;
-  glUniform2f(glGetUniformLocation(program, "tsyk_compSize"), size, size);
-  for (const char* name : {"tsyk_downsamplingRate", "tsyk_outputPixelSize", "tsyk_texturePixelSize"})
-    glUniform2f(glGetUniformLocation(program, name), 1, 1);
-  glBegin(GL_QUADS);
-  glVertex2f(0, 0);
-  glVertex2f(0, size);
-  glVertex2f(size, size);
-  glVertex2f(size, 0);
-  glEnd();
-  glFinish();
-  const GLenum e = glGetError();
-  if (e == GL_NO_ERROR) return true;
-  char text[32];
-  std::snprintf(text, sizeof text, "draw: GL error 0x%04x", e);
-  error = text;
-  return false;
-}
-
-// Runs on the thread of the requested stack: everything the driver does with the kernel happens here. A graph's
-// nodes are compiled, linked and drawn one after another, as the plug-in builds them, and measured together.
+// Runs on the thread of the requested stack: everything the driver does with the kernel happens here, as the shader
+// probe does it, the probe's own render state and all. A graph's nodes are compiled, linked and drawn one after
+// another, as the plug-in builds them, and measured together.
 void measure(const std::vector<Shaders>& kernels) {
   report("phase context");
-  // The plug-in's own kind of context, made current here for good: the child ends without tearing it down.
-  _CGLContextObject* context = nullptr;
-  CreateCGL(&context);
-  if (!context || CGLSetCurrentContext(context) != kCGLNoError) {
-    report("error no OpenGL context");
-    _exit(2);
-  }
-  makeTarget();
-
-  // A trivial pair through the same steps first, so that the driver's one-time set-up (its compiler, LLVM, the
-  // draw path) is not charged to the kernel.
-  report("phase warm-up");
-  const Shaders trivial{"void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n",
-                        "void main() { gl_FragColor = vec4(1.0); }\n"};
-  GLuint vertex = 0, fragment = 0;
-  std::string error;
-  GLuint program = glCreateProgram();
-  if (!compileStages(trivial, vertex, fragment, error) || !linkStages(program, vertex, fragment, error) ||
-      !draw(program, error)) {
-    report("error warm-up: " + error);
+  // The plug-in's own kind of context, made current here for good (the child ends without tearing it down), and the
+  // driver's one-time set-up done with a trivial pair, so that it is not charged to the kernel.
+  probe::ProbeWork work;
+  std::string why;
+  if (!work.start(why)) {
+    report("error " + why);
     _exit(2);
   }
 
@@ -171,28 +85,46 @@ void measure(const std::vector<Shaders>& kernels) {
   { std::ofstream("/proc/self/clear_refs") << "5"; }
   const long before = statusKiB("VmRSS");
   report("start " + std::to_string(before));
-  double compileSeconds = 0, linkSeconds = 0, drawSeconds = 0;
-  std::string outcome = "ok";
-  // One step, timed, while every step before it worked; `failure` is the outcome when it does not.
-  auto step = [&](const char* phase, double& seconds, const char* failure, auto work) {
-    if (outcome != "ok") return;
-    report(std::string("phase ") + phase);
-    const double start = processorSeconds();
-    const bool worked = work();
-    seconds += since(start);
-    if (!worked) outcome = failure;
-  };
+  static const char* const kSteps[] = {"compile", "link", "draw"};
+  double seconds[3] = {0, 0, 0};
+  std::string outcome = "ok", error;
   for (const Shaders& kernel : kernels) {
-    program = glCreateProgram();
-    step("compile", compileSeconds, "compile-error", [&] { return compileStages(kernel, vertex, fragment, error); });
-    step("link", linkSeconds, "link-error", [&] { return linkStages(program, vertex, fragment, error); });
-    step("draw", drawSeconds, "draw-error", [&] { return draw(program, error); });
+    // Each step's processor time, from its beginning to the next one's or to the end of the pair.
+    double spent[3] = {0, 0, 0}, at = 0;
+    int step = -1;
+    auto begin = [&](probe::Phase p) {
+      const int next = p == probe::kPhaseLink ? 1 : p == probe::kPhaseDraw ? 2 : 0;
+      const double now = processorSeconds();
+      if (step >= 0) spent[step] += now - at;
+      if (next != step) report(std::string("phase ") + kSteps[next]);
+      step = next;
+      at = now;
+    };
+    const probe::DriverVerdict v = work.judge(kernel.vertex, kernel.fragment, begin);
+    if (step >= 0) spent[step] += since(at);
+    // The probe links a program whose stage failed, as the plug-in does; a step after a failed one is not counted.
+    const bool compiled = v.vertex.ok && v.fragment.ok;
+    seconds[0] += spent[0];
+    if (compiled) seconds[1] += spent[1];
+    if (v.passed()) seconds[2] += spent[2];
+    if (!v.passed()) {
+      outcome = compiled ? "link-error" : "compile-error";
+      error = firstError(v);
+      break;
+    }
+    if (const GLenum e = glGetError()) {
+      char text[32];
+      std::snprintf(text, sizeof text, "draw: GL error 0x%04x", e);
+      outcome = "draw-error";
+      error = text;
+      break;
+    }
   }
   const double megabytes = (statusKiB("VmHWM") - before) / 1024.0;
   if (!error.empty()) report("error " + error);
   char line[160];
-  std::snprintf(line, sizeof line, "done %s %.6f %.6f %.6f %.3f", outcome.c_str(), compileSeconds, linkSeconds,
-                drawSeconds, megabytes);
+  std::snprintf(line, sizeof line, "done %s %.6f %.6f %.6f %.3f", outcome.c_str(), seconds[0], seconds[1], seconds[2],
+                megabytes);
   report(line);
 }
 

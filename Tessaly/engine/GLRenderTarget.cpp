@@ -69,6 +69,25 @@ bool GLRenderTarget::readImage(pbImage& image) const {
   return true;
 }
 
+void drawPass(int32_t w, int32_t h) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_LIGHTING);
+  glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, w, 0, h);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor4d(1, 1, 1, 1);
+  glBegin(GL_POLYGON);
+  glVertex2d(0, 0);
+  glVertex2d(0, h);
+  glVertex2d(w, h);
+  glVertex2d(w, 0);
+  glEnd();
+}
+
 void bindTextureToUnit(GLuint program, char const* name, int unit, GLuint texture) {
   glActiveTexture(GL_TEXTURE0 + unit);
   glEnable(GL_TEXTURE_2D);

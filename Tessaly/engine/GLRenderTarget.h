@@ -38,6 +38,11 @@ struct GLRenderTarget {
 // A new texture, bound, that samples linearly and reads transparent black outside itself. It has no storage yet.
 GLuint createSampledTexture();
 
+// Draws one polygon over a w x h target with the program in use, as a kernel node draws its pass: no depth test,
+// blending or lighting, the viewport over the whole target and a projection of its pixels, opaque white as the
+// colour. The first draw with a program is where some drivers generate its code.
+void drawPass(int32_t w, int32_t h);
+
 // Binds `texture` to texture unit `unit` and points the sampler `name` of `program` (in use) at that unit.
 // Leaves unit 0 active.
 void bindTextureToUnit(GLuint program, char const* name, int unit, GLuint texture);

@@ -179,33 +179,17 @@ void NodeImpl::beginRender() const {
 }
 
 void NodeImpl::render(const RenderInfo& info) {
-  const double w = info.output.width;
-  const double h = info.output.height;
   const GLTextureStorage storage = textureStorageFor(info.output.channelSize);
   const GLenum format = info.output.channelCount == 1 ? GL_RED : GL_BGRA;
-  target.resize(storage.internalFormat, static_cast<int32_t>(info.output.width),
-                static_cast<int32_t>(info.output.height), format, storage.type);
+  const int32_t w = static_cast<int32_t>(info.output.width);
+  const int32_t h = static_cast<int32_t>(info.output.height);
+  target.resize(storage.internalFormat, w, h, format, storage.type);
   // The polygon covers every pixel without blending, so only a node that cannot draw needs the clear.
   if (!linked) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glViewport(0, 0, static_cast<GLsizei>(info.output.width), static_cast<GLsizei>(info.output.height));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, w, 0, h);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor4d(1, 1, 1, 1);
-    glBegin(GL_POLYGON);
-    glVertex2d(0, 0);
-    glVertex2d(0, h);
-    glVertex2d(w, h);
-    glVertex2d(w, 0);
-    glEnd();
+    drawPass(w, h);
   }
   glFlush();
 }
