@@ -30,7 +30,7 @@ void registerWithHost(PF_InData* in_data, int32_t& pluginID) {
 GlobalData::GlobalData(PF_InData* in_data) {
   glContext.create();
   registerWithHost(in_data, pluginID);
-  glContext.initGLEW();
+  if (glContext.initGLEW()) shaderProbe.startEarly();
 }
 
 GlobalData::~GlobalData() { deleteCachedGraphs(); }
@@ -40,7 +40,10 @@ GlobalData::GlobalData(PF_InData* in_data) {
   try {
     registerWithHost(in_data, pluginID);
     // Switching once proves the context usable before any graph is built in it.
-    if (glContext) SetCGLContext use(glContext);
+    if (glContext) {
+      SetCGLContext use(glContext);
+      shaderProbe.startEarly();
+    }
   } catch (...) {
     // The host gets the block back when the constructor fails; the context must not outlive it.
     DeleteCGL(glContext);

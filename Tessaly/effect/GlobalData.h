@@ -3,6 +3,7 @@
 #pragma once
 #include "AE_Effect.h"
 #include "FileManager.h"
+#include "ShaderProbe.h"
 #include "aeLibInit.h"
 #include "aeString.h"
 #include "aeVector.h"
@@ -61,6 +62,8 @@ class GlobalData : public aeBase {
   aeVector<char**> sequenceHandles;
   // The user has been told, in this load, of a project saved by a later version.
   bool toldOfLaterRecord = false;
+  // The process that compiles every new shader pair before the plug-in's context does; started with the context.
+  probe::ShaderProbe shaderProbe;
 
   // Adds text to the error log; without host memory the log goes without it and nothing else changes.
   void appendToErrorLog(char const* text) noexcept;

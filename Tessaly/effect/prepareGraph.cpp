@@ -64,6 +64,8 @@ bool GlobalData::prepareGraph(PF_InData* in_data, char const* pathText, bool sho
   pbGraph* graph = nullptr;
   {
     PluginGLScope use(glContext);
+    // Every shader pair of the file goes to the probe before it is compiled here.
+    probe::ProbedFile gate(shaderProbe);
     if (kind == FileKind::Graph) {
       pbGraphInfo info;
       // A description the reader could not finish is not built from.
@@ -71,11 +73,11 @@ bool GlobalData::prepareGraph(PF_InData* in_data, char const* pathText, bool sho
         show("Graph file could not be read:", path.c_str());
         return false;
       }
-      graph = new pbGraph(info, pbGraph::eSwizzleARGB);
+      graph = new pbGraph(info, pbGraph::eSwizzleARGB, &gate);
     } else {
       pbKernelInfo info;
       PBKParser(text, info).parse();
-      graph = new pbGraph(info, pbGraph::eSwizzleARGB);
+      graph = new pbGraph(info, pbGraph::eSwizzleARGB, &gate);
     }
     if (graph && !graph->isValid()) {
       delete graph;

@@ -11,7 +11,7 @@
 // the destructor that would delete it.
 Node::Node(const pbGraph& graph, const pbKernelInfo& kernel, ShaderBudget& budget) : NodeBase(graph, kernel.name) {
   for (const pbVariable& input : kernel.inputs) addSocket(input.declaredName());
-  impl = new NodeImpl(kernel, graph.channelOrder, budget);
+  impl = new NodeImpl(kernel, graph.channelOrder, budget, graph.probeGate);
 }
 
 Node::Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j, ShaderBudget& budget)
@@ -21,7 +21,7 @@ Node::Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j, ShaderBudg
     for (const pbVariable& input : kernel.inputs) addSocket(input.declaredName());
     break;
   }
-  impl = new NodeImpl(info, j, graph.channelOrder, budget);
+  impl = new NodeImpl(info, j, graph.channelOrder, budget, graph.probeGate);
 }
 
 Node::~Node() { delete impl; }

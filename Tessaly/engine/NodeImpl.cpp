@@ -1,5 +1,6 @@
 #include "NodeImpl.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "GLPixelFormat.h"
@@ -31,10 +32,26 @@ void printSource(bool vertex, char const* source, char const* log) {
   std::fflush(stdout);
 }
 
+void reportStageFailure(bool vertex, char const* name, char const* source, char const* log) {
+  aeString headline = "!!!";
+  headline += name;
+  headline += vertex ? " vertex shader failed to compile\n" : " fragment shader failed to compile\n";
+  printHeadline(headline);
+  printSource(vertex, source, log);
+  printLog(name, vertex ? "(v)\n" : "(f)\n", log);
+}
+
+void reportLinkFailure(char const* name, char const* log) {
+  aeString headline = "!!!";
+  headline += name;
+  headline += " program failed to link\n";
+  printHeadline(headline);
+  printLog(name, "(l)\n", log);
+}
+
 // Compiles one stage and attaches it; on failure reports it with its source. The shader object goes either way:
 // an attached shader lives on inside the program. True when the stage compiled.
 bool compileStage(GLuint program, GLenum stage, char const* name, char const* source) {
-  const bool vertex = stage == GL_VERTEX_SHADER;
   GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
@@ -43,18 +60,16 @@ bool compileStage(GLuint program, GLenum stage, char const* name, char const* so
   if (ok) {
     glAttachShader(program, shader);
   } else {
-    aeString headline = "!!!";
-    headline += name;
-    headline += vertex ? " vertex shader failed to compile\n" : " fragment shader failed to compile\n";
-    printHeadline(headline);
     char log[LogSize + 1] = {};
     glGetShaderInfoLog(shader, LogSize, nullptr, log);
-    printSource(vertex, source, log);
-    printLog(name, vertex ? "(v)\n" : "(f)\n", log);
+    reportStageFailure(stage == GL_VERTEX_SHADER, name, source, log);
   }
   glDeleteShader(shader);
   return ok == GL_TRUE;
 }
+
+// A log of the probe's driver as this process reads its own: through a buffer of LogSize.
+aeString asReadHere(const std::string& log) { return aeString(log.c_str(), std::min<size_t>(log.size(), LogSize - 1)); }
 
 // Where a limit was passed, for the user: the line of the kernel or of evaluateParameters it is on, the function,
 // what was found and the limit ("line 42, in evaluatePixel: an expression more than 256 levels deep"). Found in
@@ -97,17 +112,20 @@ ShaderLimitValues shaderLimitsOfContext() {
   return limits;
 }
 
-NodeImpl::NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order, ShaderBudget& budget) {
+NodeImpl::NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order, ShaderBudget& budget,
+                   ProbeGate* gate) {
   aeString vertex, fragment;
   pbShaderLines vertexLines, fragmentLines;
   pbk2glsl(kernel, vertex, fragment, order, &vertexLines, &fragmentLines);
   aeString headline = "Kernel ";
   headline += kernel.name;
-  if (withinLimits(kernel.name, headline, nullptr, vertex, vertexLines, fragment, fragmentLines, budget))
+  if (withinLimits(kernel.name, headline, nullptr, vertex, vertexLines, fragment, fragmentLines, budget) &&
+      allowedByGate(gate, kernel.name, headline, vertex, fragment))
     _init(kernel.name, vertex.c_str(), fragment.c_str());
 }
 
-NodeImpl::NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order, ShaderBudget& budget) {
+NodeImpl::NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order, ShaderBudget& budget,
+                   ProbeGate* gate) {
   aeString vertex, fragment;
   pbShaderLines vertexLines, fragmentLines;
   pbgNode2glsl(info, static_cast<int>(j), vertex, fragment, order, &vertexLines, &fragmentLines);
@@ -117,13 +135,15 @@ NodeImpl::NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order,
   headline += " (kernel ";
   headline += node.kernelName;
   headline += ")";
-  if (withinLimits(node.nodeID, headline, node.kernelName, vertex, vertexLines, fragment, fragmentLines, budget))
+  if (withinLimits(node.nodeID, headline, node.kernelName, vertex, vertexLines, fragment, fragmentLines, budget) &&
+      allowedByGate(gate, node.nodeID, headline, vertex, fragment))
     _init(node.nodeID, vertex.c_str(), fragment.c_str());
 }
 
 bool NodeImpl::withinLimits(char const* name, const aeString& who, char const* graphKernel, const aeString& vertex,
                             const pbShaderLines& vertexLines, const aeString& fragment,
                             const pbShaderLines& fragmentLines, ShaderBudget& budget) {
+  if (!shaderModelOn()) return true;
   const ShaderLimitValues limits = shaderLimitsOfContext();
   ShaderLimitFinding finding;
   ShaderCounts vertexCounts, fragmentCounts;
@@ -146,6 +166,30 @@ bool NodeImpl::withinLimits(char const* name, const aeString& who, char const* g
   return false;
 }
 
+bool NodeImpl::allowedByGate(ProbeGate* gate, char const* name, const aeString& who, const aeString& vertex,
+                             const aeString& fragment) {
+  if (!gate) return true;
+  const ProbeVerdict v = gate->judge(who.c_str(), vertex.c_str(), fragment.c_str());
+  if (v.kind == ProbeVerdict::Compile) return true;
+  if (v.kind == ProbeVerdict::Refused) {
+    if (!v.vertexOk) reportStageFailure(true, name, vertex.c_str(), asReadHere(v.vertexLog).c_str());
+    if (!v.fragmentOk) reportStageFailure(false, name, fragment.c_str(), asReadHere(v.fragmentLog).c_str());
+    if (!v.linkOk) reportLinkFailure(name, asReadHere(v.linkLog).c_str());
+  } else {
+    aeString headline = "!!!";
+    headline += who;
+    headline += " not compiled: ";
+    headline += v.cause.c_str();
+    headline += "\n";
+    printHeadline(headline);
+    printSource(v.stage == 'v', (v.stage == 'v' ? vertex : fragment).c_str(), v.cause.c_str());
+    printLog(name, v.stage == 'v' ? "(v)\n" : v.stage == 'f' ? "(f)\n" : "(l)\n", v.cause.c_str());
+  }
+  // As for a pair past a limit: the texture comes last.
+  target.create();
+  return false;
+}
+
 NodeImpl::~NodeImpl() {
   if (program) glDeleteProgram(program);
   target.destroy();
@@ -162,13 +206,9 @@ void NodeImpl::_init(char const* name, char const* vertex, char const* fragment)
   // A program missing a stage links into fixed-function drawing (a white polygon); only the whole pair may draw.
   linked = ok == GL_TRUE && vertexOk && fragmentOk;
   if (ok != GL_TRUE) {
-    aeString headline = "!!!";
-    headline += name;
-    headline += " program failed to link\n";
-    printHeadline(headline);
     char log[LogSize + 1] = {};
     glGetProgramInfoLog(program, LogSize, nullptr, log);
-    printLog(name, "(l)\n", log);
+    reportLinkFailure(name, log);
   }
 }
 

@@ -2,6 +2,7 @@
 // frame buffer it draws into.
 #pragma once
 #include "GLRenderTarget.h"
+#include "ProbeGate.h"
 #include "RenderInfo.h"
 #include "ShaderLimits.h"
 #include "aeLibInit.h"
@@ -14,9 +15,11 @@ ShaderLimitValues shaderLimitsOfContext();
 
 class NodeImpl : public aeBase {
  public:
-  // The kernel's shaders are compiled only within the budget, which they spend (a graph's nodes share one).
-  NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order, ShaderBudget& budget);
-  NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order, ShaderBudget& budget);
+  // The kernel's shaders are compiled only within the budget, which they spend (a graph's nodes share one), and,
+  // with a gate, only when the gate's verdict allows it.
+  NodeImpl(const pbKernelInfo& kernel, pbGraph::eSwizzle order, ShaderBudget& budget, ProbeGate* gate = nullptr);
+  NodeImpl(const pbGraphInfo& info, unsigned j, pbGraph::eSwizzle order, ShaderBudget& budget,
+           ProbeGate* gate = nullptr);
   ~NodeImpl() override;
   NodeImpl(const NodeImpl&) = delete;
   NodeImpl& operator=(const NodeImpl&) = delete;
@@ -43,10 +46,16 @@ class NodeImpl : public aeBase {
   // Whether both shaders keep the limits of the compiler (ShaderLimits.h) and what is left of the budget, which
   // they then spend. A shader past one never reaches the driver: it is reported like one that does not compile,
   // naming `who` (the kernel, or the node and its kernel, `graphKernel` for a graph node), the line, the function,
-  // what was found and the limit, and the node keeps its texture and no program.
+  // what was found and the limit, and the node keeps its texture and no program. Always true while the check is
+  // off (shaderModelOn).
   bool withinLimits(char const* name, const aeString& who, char const* graphKernel, const aeString& vertex,
                     const pbShaderLines& vertexLines, const aeString& fragment, const pbShaderLines& fragmentLines,
                     ShaderBudget& budget);
+  // Whether the gate lets the pair be compiled here. A pair it refuses is reported as this process's driver would
+  // have reported it (the probe's driver's logs), or, when the driver's compiler crashed or passed its time or
+  // memory, as one that does not compile, naming `who` and the cause; the node keeps its texture and no program.
+  bool allowedByGate(ProbeGate* gate, char const* name, const aeString& who, const aeString& vertex,
+                     const aeString& fragment);
 
   bool linked = false;
 };

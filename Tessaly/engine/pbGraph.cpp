@@ -31,7 +31,8 @@ GLuint createBlankTexture() {
 
 }  // namespace
 
-pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order) : name(kernel.name), channelOrder(order) {
+pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order, ProbeGate* gate)
+    : name(kernel.name), channelOrder(order), probeGate(gate) {
   try {
     for (const pbParameter& p : kernel.parameters) addParameter(p);
     blankTexture = createBlankTexture();
@@ -44,13 +45,15 @@ pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order) : name(kernel.name)
       }
     }
     describe("Pixel Bender Kernel : ", kernel);
+    probeGate = nullptr;
   } catch (...) {
     release();
     throw;
   }
 }
 
-pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order) : name(graph.name), channelOrder(order) {
+pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order, ProbeGate* gate)
+    : name(graph.name), channelOrder(order), probeGate(gate) {
   try {
     for (const pbParameter& p : graph.parameters) {
       pbParameter renamed(p);
@@ -83,6 +86,7 @@ pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order) : name(graph.name), c
       checkWiring();
     }
     describe("Pixel Bender Graph : ", graph);
+    probeGate = nullptr;
   } catch (...) {
     release();
     throw;

@@ -14,6 +14,7 @@
 
 class NodeBase;
 class ImageNode;
+class ProbeGate;
 class pbKernelInfo;
 class pbGraphInfo;
 
@@ -50,8 +51,9 @@ class pbGraph : public aeBase {
     pbValueUnion value;        // the values in force, laid out like the description's value blocks
   };
 
-  pbGraph(const pbKernelInfo& kernel, eSwizzle order);
-  pbGraph(const pbGraphInfo& graph, eSwizzle order);
+  // With a gate, every kernel node's shaders are compiled only as far as the gate allows (ProbeGate.h).
+  pbGraph(const pbKernelInfo& kernel, eSwizzle order, ProbeGate* gate = nullptr);
+  pbGraph(const pbGraphInfo& graph, eSwizzle order, ProbeGate* gate = nullptr);
   ~pbGraph() override;
   pbGraph(const pbGraph&) = delete;
   pbGraph& operator=(const pbGraph&) = delete;
@@ -81,6 +83,7 @@ class pbGraph : public aeBase {
   aeVector<NodeBase*> nodes;
   eSwizzle channelOrder;
   aeVector<Parameter*> parameters;
+  ProbeGate* probeGate;  // the gate the nodes are built through; null once the graph is built
 
  private:
   void describe(char const* heading, const class pbMetadata& meta);

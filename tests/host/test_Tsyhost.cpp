@@ -118,9 +118,12 @@ struct BrokenFile {
   enum Kind { Text, None, Folder, Oversized };
   std::string name;
   Kind kind;
-  std::string text;  // the file's content, for kind Text
-  std::string what;  // part of the one line that must say why
-  bool last = false;  // the line ends with it: nothing is said twice
+  std::string text;       // the file's content, for kind Text
+  std::string what;       // part of the one line that must say why
+  bool last = false;      // the line ends with it: nothing is said twice
+  // Run with the check of shader texts off, so that the shader probe alone stands before the driver, and with Mesa's
+  // shader cache off, so that the driver compiles what it once compiled elsewhere.
+  bool modelOff = false;
 };
 
 void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.name; }
@@ -137,13 +140,16 @@ TEST_P(TsyhostBrokenFile, FailsWithOneLineAndNoImage) {
     file(c.name, "");
     ASSERT_EQ(truncate(path(c.name).c_str(), kMaxLoadableFileSize + 1), 0);
   }
-  const ChildResult render = tsyhost({"render", path(c.name), "--output", path("out.png")});
+  const std::vector<std::string> environment =
+      c.modelOff ? std::vector<std::string>{"TSY_SHADER_MODEL=off", "MESA_SHADER_CACHE_DISABLE=true"}
+                 : std::vector<std::string>{};
+  const ChildResult render = tsyhost({"render", path(c.name), "--output", path("out.png")}, 0, environment);
   expectFailure(render, path(c.name), c.what, path("out.png"));
   if (c.last) {
     EXPECT_EQ(render.err.substr(render.err.size() - std::min(render.err.size(), c.what.size() + 1)), c.what + "\n");
   }
   EXPECT_EQ(render.out, "");
-  expectFailure(tsyhost({"info", path(c.name)}), path(c.name), c.what, path("out.png"));
+  expectFailure(tsyhost({"info", path(c.name)}, 0, environment), path(c.name), c.what, path("out.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,7 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
                    replaced(kGraph, "scale::k = gain;", "scale::k = gain" + repeated(300, " + gain") + ";"),
                    "Node scale (kernel Scale) not compiled: past a limit of the shader compiler; line 1 of "
                    "evaluateParameters: an expression more than 256 levels deep",
-                   true}),
+                   true},
+        // With the check off, the same kind of expression, deep enough to overflow the stack of the driver's
+        // compiler: the shader probe takes it first and dies of it, and tsyhost lives to say so.
+        BrokenFile{"crash.pbk", BrokenFile::Text,
+                   replaced(kKernel, "p.rgb * 0.5", "p.rgb" + repeated(3000, " + p.rgb")),
+                   "Kernel Half not compiled: the driver's compiler crashed (SIGSEGV) while compiling the vertex "
+                   "shader",
+                   true, true},
+        BrokenFile{"crash.pbg", BrokenFile::Text,
+                   replaced(kGraph, "scale::k = gain;", "scale::k = gain" + repeated(3000, " + gain") + ";"),
+                   "Node scale (kernel Scale) not compiled: the driver's compiler crashed (SIGSEGV) while compiling "
+                   "the vertex shader",
+                   true, true}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), '.', '_');
@@ -235,8 +253,8 @@ TEST_F(Tsyhost, ANoticeWhileAFrameRendersEndsTheRunAtThatFrame) {
   for (int failing = 0; failing < frames; ++failing) {
     SCOPED_TRACE(failing);
     const ChildResult r =
-        tsyhost({"render", kernel, "--size", "8x4", "--frames", std::to_string(frames), "--output", path("out.png")},
-                0, {"TSY_FRAME_NOTICE=" + std::to_string(failing) + ":!!!Half: the render went wrong"});
+        tsyhost({"render", kernel, "--size", "8x4", "--frames", std::to_string(frames), "--output", path("out.png")}, 0,
+                {"TSY_FRAME_NOTICE=" + std::to_string(failing) + ":!!!Half: the render went wrong"});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, "tsyhost: " + kernel + ": frame " + std::to_string(failing) + ": Half: the render went wrong\n");
     std::string wrote;
