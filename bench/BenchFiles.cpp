@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "PluginLibrary.h"
+
 namespace bench {
 
 namespace fs = std::filesystem;
@@ -105,6 +107,32 @@ std::string freshCopy(const std::string& path) {
   const fs::path from(path);
   const fs::path to = runFolder() / (from.stem().string() + "-" + std::to_string(++copies) + from.extension().string());
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  return to.string();
+}
+
+std::string freshShaders(const std::string& path) {
+  static int variants = 0;
+  ++variants;
+  std::string text = readText(path);
+  for (size_t at = text.find("evaluatePixel"); at != std::string::npos; at = text.find("evaluatePixel", at + 1)) {
+    const size_t open = text.find('{', at);
+    if (open == std::string::npos) break;
+    text.insert(open + 1, " float tsyBenchVariant = " + std::to_string(variants) + ".0;");
+  }
+  const fs::path from(path);
+  const fs::path to =
+      runFolder() / (from.stem().string() + "-v" + std::to_string(variants) + from.extension().string());
+  writeFile(to, text);
+  return to.string();
+}
+
+std::string pluginWithoutProbe() {
+  const fs::path from = tsyhost::PluginLibrary::defaultPath();
+  const fs::path to = runFolder() / "alone" / from.filename();
+  if (!fs::exists(to)) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to);
+  }
   return to.string();
 }
 

@@ -21,5 +21,11 @@ constexpr char const* kChainInput = "src";
 
 // The same file under a new name in the run's folder, so that the plug-in loads it as a file it has not seen.
 std::string freshCopy(const std::string& path);
+// A new file in the run's folder that renders as `path` does but whose shaders no process has seen: every kernel's
+// evaluatePixel begins with an unused local of a value of its own.
+std::string freshShaders(const std::string& path);
+
+// A copy of the plug-in library in the run's folder, without the shader probe beside it.
+std::string pluginWithoutProbe();
 
 }  // namespace bench

@@ -10,8 +10,9 @@
 
 namespace bench {
 
-PluginFrame::PluginFrame(const std::string& file, int width, int height, tsyhost::Depth depth)
-    : driver_(host_), session_(host_, driver_, depth) {
+PluginFrame::PluginFrame(const std::string& file, int width, int height, tsyhost::Depth depth,
+                         const std::string& plugin)
+    : driver_(host_, plugin), session_(host_, driver_, depth) {
   if (!driver_.loaded()) {
     error_ = "cannot load the plug-in: " + driver_.loadError();
     return;

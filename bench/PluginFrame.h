@@ -6,13 +6,15 @@
 
 #include "EffectSession.h"
 #include "PluginDriver.h"
+#include "PluginLibrary.h"
 #include "SimHost.h"
 
 namespace bench {
 
 class PluginFrame {
  public:
-  PluginFrame(const std::string& file, int width, int height, tsyhost::Depth depth);
+  PluginFrame(const std::string& file, int width, int height, tsyhost::Depth depth,
+              const std::string& plugin = tsyhost::PluginLibrary::defaultPath());
   ~PluginFrame();
   PluginFrame(const PluginFrame&) = delete;
   PluginFrame& operator=(const PluginFrame&) = delete;

@@ -1,7 +1,8 @@
 // The console table, then for every benchmark named "plugin/X" that has a twin "baseline/X" the ratio of their
 // median times (or of their single times when the run has no repetitions), the ratio of the CPU time their
 // processes spent (all threads, the driver's among them: what a busy machine disturbs least), and the plug-in's
-// MB/frame and page faults per frame.
+// MB/frame and page faults per frame; and for every "probe/X" with a twin "noprobe/X" (the plug-in without its
+// shader probe) the difference of their times: what the probe costs X.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       Figures& slot = figures_[name.substr(slash + 1)][name.substr(0, slash)];
       if (median || slot.time == 0) {
         slot.time = r.GetAdjustedRealTime();
+        slot.unit = benchmark::GetTimeUnitString(r.time_unit);
         slot.cpu = r.GetAdjustedCPUTime();
         slot.mbPerFrame = counter(r, "MB/frame");
         slot.faultsPerFrame = counter(r, "faults/frame");
@@ -46,6 +48,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   p->second.time / b->second.time, b->second.cpu > 0 ? p->second.cpu / b->second.cpu : 0,
                   p->second.mbPerFrame, p->second.faultsPerFrame);
     }
+    heading = false;
+    for (const auto& [what, t] : figures_) {
+      auto p = t.find("probe"), n = t.find("noprobe");
+      if (p == t.end() || n == t.end()) continue;
+      if (!heading) std::printf("\n%-28s %12s %12s %12s\n", "the shader probe's cost", "probe", "without", "cost");
+      heading = true;
+      std::printf("%-28s %12.1f %12.1f %+12.1f %s\n", what.c_str(), p->second.time, n->second.time,
+                  p->second.time - n->second.time, p->second.unit.c_str());
+    }
   }
   // Some benchmark stopped with an error (a render refused, pixels that differ).
   bool failed() const { return failed_; }
@@ -58,11 +69,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   struct Figures {
     double time = 0;
+    std::string unit;
     double cpu = 0;
     double mbPerFrame = 0;
     double faultsPerFrame = 0;
   };
-  // By what is measured ("twirl/1920x1080/8bit"), then by who renders it ("plugin", "baseline").
+  // By what is measured ("twirl/1920x1080/8bit"), then by who renders it ("plugin", "baseline", "probe",
+  // "noprobe").
   std::map<std::string, std::map<std::string, Figures>> figures_;
   bool failed_ = false;
 };

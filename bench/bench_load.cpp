@@ -1,12 +1,15 @@
 // Loading a file: the engine's part (parse and translate), the check of the translated shaders against the limits
 // of the driver's compiler, and the driver's part (compile and link), then through the plug-in in the simulated
-// host a new instance on a file it has not loaded (read, parse, translate, check, compile, link, slot assignment)
-// and on a file it has cached. Mesa's shader cache is off so that every compile is a real one. Last, refusing a
-// graph file that nests too deep, reading a graph of many parameters, each at two lengths, and the check of
-// shaders near its limits: the largest it keeps of a long one, and a deep one refused at its first line.
+// host a new instance on a file it has not loaded (read, parse, translate, check, probe, compile, link, slot
+// assignment) whose shaders are new, the same on a copy of a file loaded before (the probe's verdicts kept), each
+// also with the plug-in alone, without its shader probe, and a new instance on a file it has cached. Mesa's shader
+// cache is off so that every compile is a real one. Then the probe's own start, refusing a graph file that nests
+// too deep, reading a graph of many parameters, each at two lengths, and the check of shaders near its limits: the
+// largest it keeps of a long one, and a deep one refused at its first line.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "RatioReporter.h"
 #include "RepeatedText.h"
 #include "ShaderLimits.h"
+#include "ShaderProbe.h"
 #include "pbGraphReader.h"
 
 namespace {
@@ -99,14 +103,36 @@ PF_Err applyAgain(PluginFrame& frame, const std::string& path) {
   return err;
 }
 
-void firstLoad(benchmark::State& state, const std::string& path) {
-  PluginFrame frame(path, 256, 256, tsyhost::Depth::Bits8);
+// Which copy of a file each new instance loads: one of new shaders, or the file again under a new name.
+using CopyOf = std::string (*)(const std::string&);
+
+// New instances on copies of the file, through the plug-in with its probe or without it.
+void newInstances(benchmark::State& state, const std::string& path, CopyOf copy, bool withProbe) {
+  PluginFrame frame(path, 256, 256, tsyhost::Depth::Bits8,
+                    withProbe ? tsyhost::PluginLibrary::defaultPath() : bench::pluginWithoutProbe());
   if (!frame.error().empty()) return state.SkipWithError(frame.error().c_str());
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string copy = bench::freshCopy(path);
+    const std::string file = copy(path);
     state.ResumeTiming();
-    if (applyAgain(frame, copy)) return state.SkipWithError("sequence set-up failed");
+    if (applyAgain(frame, file)) return state.SkipWithError("sequence set-up failed");
+  }
+}
+
+// A probe started, made ready and asked about one small pair of its own, then ended: what a load pays when the
+// probe was not started before it.
+void probeStart(benchmark::State& state) {
+  const std::string program =
+      (std::filesystem::path(tsyhost::PluginLibrary::defaultPath()).parent_path() / "TessalyProbe").string();
+  int pairs = 0;
+  for (auto _ : state) {
+    probe::ShaderProbe p(program);
+    p.start();
+    const std::string fragment = "void main() { gl_FragColor = vec4(" + std::to_string(++pairs) + ".0); }\n";
+    double spent = 0;
+    if (p.ask("void main() { gl_Position = ftransform(); }\n", fragment.c_str(), 20, spent).kind !=
+        ProbeVerdict::Compile)
+      return state.SkipWithError("the probe refused a small pair");
   }
 }
 
@@ -163,14 +189,24 @@ void registerCases() {
     benchmark::RegisterBenchmark(("translate/" + name).c_str(), parseAndTranslate, path)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("check/" + name).c_str(), checkFile, path)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("compile/" + name).c_str(), compileAndLink, path)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("firstload/" + name).c_str(), firstLoad, path)->Unit(benchmark::kMicrosecond);
+    for (bool probe : {true, false}) {
+      const std::string who = probe ? "probe/" : "noprobe/";
+      benchmark::RegisterBenchmark((who + "firstload/" + name).c_str(), newInstances, path, bench::freshShaders, probe)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark((who + "reload/" + name).c_str(), newInstances, path, bench::freshCopy, probe)
+          ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RegisterBenchmark(("cachehit/" + name).c_str(), cacheHit, path)->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("probestart", probeStart)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("refuse/nesting", refuseDeepNesting)
       ->Arg(11000)
       ->Arg(110000)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("read/parameters", readManyParameters)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("read/parameters", readManyParameters)
+      ->Arg(1000)
+      ->Arg(10000)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("check/longest kept", checkNearTheLimits, false)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("check/too deep", checkNearTheLimits, true)->Unit(benchmark::kMicrosecond);
 }
