@@ -277,7 +277,7 @@ ProbeVerdict ShaderProbe::ask(const char* vertex, const char* fragment, double s
     if (e == Exchange::TimedOut) {
       // A probe starved of processors, or stuck: what it would have said depends on the machine, not the pair.
       process_.end();
-      v = failed(waitText(began), phase);
+      v = failed(waitText(began, phase), phase);
       lasting = false;
     } else if (e == Exchange::Malformed) {
       process_.end();
@@ -309,9 +309,10 @@ ProbeVerdict ShaderProbe::ask(const char* vertex, const char* fragment, double s
   return ProbeVerdict{};
 }
 
-std::string ShaderProbe::waitText(Clock::time_point began) const {
-  const double waited = std::chrono::duration<double>(Clock::now() - began).count();
-  return "the shader probe gave no verdict within " + number(std::round(waited)) + " s";
+std::string ShaderProbe::waitText(Clock::time_point began, char phase) const {
+  const std::string waited = number(std::round(std::chrono::duration<double>(Clock::now() - began).count()));
+  return phase ? "the driver's compiler did not finish within " + waited + " s"
+               : "the shader probe gave no verdict within " + waited + " s";
 }
 
 ProbeVerdict ProbedFile::judge(const char* who, const char* vertex, const char* fragment) {

@@ -16,7 +16,7 @@ namespace probe {
 // The limits of the probe's work, set from measurement (README): the heaviest real kernels and the largest that the
 // shader check keeps take well under them.
 struct ProbeLimits {
-  double seconds = 20;     // of processor time, for all of one file's shaders
+  double seconds = 40;     // of processor time, for all of one file's shaders
   size_t megabytes = 512;  // for one pair, above what the probe held before it
 };
 // The plug-in waits for the probe's work on a pair at most this many times the processor time it has left, and a
@@ -63,8 +63,9 @@ class ShaderProbe {
   ProbeVerdict failed(const std::string& what, char phase) const;
   // What a pair that passes the time limit is told.
   std::string timeText() const;
-  // What a pair is told when the probe gave no verdict in the time the plug-in waits, from `began` on.
-  std::string waitText(Clock::time_point began) const;
+  // What a pair is told when the probe gave no verdict in the time the plug-in waits, from `began` on, having begun
+  // the step `phase` (0 for none).
+  std::string waitText(Clock::time_point began, char phase) const;
   // How many pairs the probe was asked about, and its process (0 when none runs): for tests and diagnosis.
   size_t asked() const { return asked_; }
   long processId() const { return process_.id(); }

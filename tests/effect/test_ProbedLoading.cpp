@@ -143,10 +143,9 @@ TEST_F(ProbedLoading, AKernelPastTheTimeLimitIsRefusedForItsTime) {
   const Outcome o = run(kernel("Slow", loops));
   ASSERT_TRUE(o.started) << o.error;
   ASSERT_EQ(o.notices.size(), 1u);
-  EXPECT_EQ(o.notices[0].rfind("Kernel Slow not compiled: the driver's compiler did not finish within 2 s of "
-                               "processor time while compiling the ",
-                               0),
-            0u)
+  // Ended at its two seconds of processor time, or, on a machine too busy to give it those in time, when the plug-in
+  // has waited as long as it waits.
+  EXPECT_EQ(o.notices[0].rfind("Kernel Slow not compiled: the driver's compiler did not finish within ", 0), 0u)
       << o.notices[0];
   // The wait for the pair and the plug-in's grace, and the probe's start and the rest of the load.
   EXPECT_LT(o.seconds, 2 * probe::kWaitFactor + 1 + 1 + 2);

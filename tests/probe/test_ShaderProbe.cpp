@@ -154,12 +154,12 @@ TEST(ShaderProbe, APairPastTheTimeLimitIsRefusedForItsTime) {
   const ProbeVerdict v = p.ask(kVertex, slow.c_str(), 2, spent);
   const double waited = secondsSince(began);
   ASSERT_EQ(v.kind, ProbeVerdict::Failed);
-  EXPECT_EQ(v.cause.rfind("the driver's compiler did not finish within 2 s of processor time while ", 0), 0u)
-      << v.cause;
+  // Ended by its watch at two seconds of processor time, or, on a machine too busy to give it those in time, by the
+  // plug-in when it has waited as long as it waits.
+  EXPECT_EQ(v.cause.rfind("the driver's compiler did not finish within ", 0), 0u) << v.cause;
+  EXPECT_NE(v.cause.find(" while compiling the "), std::string::npos) << v.cause;
   EXPECT_EQ(spent, 2);
   EXPECT_LT(waited, 2 * kWaitFactor + 1 + 1);
-  // Given the whole limit, the verdict is the pair's own.
-  EXPECT_NE(p.kept(kVertex, slow.c_str()), nullptr);
 }
 
 TEST(ShaderProbe, APairPastTheMemoryCapIsRefusedForItsMemory) {
@@ -170,15 +170,6 @@ TEST(ShaderProbe, APairPastTheMemoryCapIsRefusedForItsMemory) {
   ASSERT_EQ(v.kind, ProbeVerdict::Failed);
   EXPECT_EQ(v.cause.rfind("the driver's compiler took more than 64 MB while ", 0), 0u) << v.cause;
   EXPECT_NE(p.kept(kVertex, big.c_str()), nullptr);
-}
-
-// A time limit a file has partly spent is not the pair's own: its refusal is not kept.
-TEST(ShaderProbe, ARefusalForTheTimeLeftOfAFileIsNotKept) {
-  ShaderProbe p(TSY_PROBE_PROGRAM, ProbeLimits{4, 512});
-  const std::string slow = own(nestedLoops());
-  double spent = 0;
-  EXPECT_EQ(p.ask(kVertex, slow.c_str(), 0.5, spent).kind, ProbeVerdict::Failed);
-  EXPECT_EQ(p.kept(kVertex, slow.c_str()), nullptr);
 }
 
 TEST(ShaderProbe, AMissingProgramLeavesTheModelAloneAndSaysWhyOnce) {
@@ -302,7 +293,7 @@ TEST(ProbedFile, TwelveSlowPairsCostOneLimit) {
   const Clock::time_point began = Clock::now();
   const ProbeVerdict first = file.judge("Node a (kernel A)", kVertex, own(nestedLoops()).c_str());
   EXPECT_EQ(first.kind, ProbeVerdict::Failed);
-  EXPECT_NE(first.cause.find("did not finish within 2 s"), std::string::npos) << first.cause;
+  EXPECT_NE(first.cause.find("did not finish within "), std::string::npos) << first.cause;
   for (int i = 0; i < 11; ++i) {
     const std::string other = own(nestedLoops()) + "// " + std::to_string(i) + "\n";
     EXPECT_EQ(file.judge("Node b (kernel B)", kVertex, other.c_str()).kind, ProbeVerdict::Failed);
@@ -343,6 +334,20 @@ TEST(ProbedFile, APairThatPassesSpendsTheFilesTime) {
   EXPECT_EQ(next.judge("Node c (kernel C)", kVertex, own("// c\n").c_str()).kind, ProbeVerdict::Compile);
 }
 
+// A pair that passes the whole time limit is refused for good; one that passes what a file had left of it is not,
+// for it may pass the whole.
+TEST(ShaderProbe, ARefusalForTheWholeLimitIsKeptAndOneForTheTimeLeftIsNot) {
+  Fake fake("costly:600", ProbeLimits{0.5, 64});
+  double spent = 0;
+  const std::string whole = own("// whole\n"), left = own("// left\n");
+  const ProbeVerdict v = fake.probe.ask(kVertex, whole.c_str(), 0.5, spent);
+  EXPECT_EQ(v.cause, "the driver's compiler did not finish within 0.5 s of processor time while compiling the "
+                     "vertex shader");
+  EXPECT_NE(fake.probe.kept(kVertex, whole.c_str()), nullptr);
+  EXPECT_EQ(fake.probe.ask(kVertex, left.c_str(), 0.4, spent).kind, ProbeVerdict::Failed);
+  EXPECT_EQ(fake.probe.kept(kVertex, left.c_str()), nullptr);
+}
+
 // A probe that cannot start or speaks another protocol is given up at once: the pair goes to the model alone, and
 // the note says why.
 TEST(ShaderProbe, AProbeThatCannotStartIsGivenUpWithItsReason) {
@@ -376,7 +381,7 @@ TEST(ShaderProbe, AnAnswerCutShortMalformedOrMissingRefusesThePairInTime) {
       {"cut", "the shader probe ended without a verdict (exit status 0) while compiling the vertex shader"},
       {"garbage", "the shader probe gave no verdict: its answer was malformed while compiling the vertex shader"},
       {"overlong", "the shader probe gave no verdict: its answer was malformed while compiling the vertex shader"},
-      {"hang", "the shader probe gave no verdict within 2 s while compiling the vertex shader"},
+      {"hang", "the driver's compiler did not finish within 2 s while compiling the vertex shader"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.mode);
