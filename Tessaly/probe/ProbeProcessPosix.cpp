@@ -202,6 +202,26 @@ ProbeProcess::Io ProbeProcess::receive(std::string& payload, Clock::time_point d
   }
 }
 
+namespace {
+
+// How a process ended, by its wait status.
+ProcessEnd endOf(int status) {
+  ProcessEnd how;
+  if (WIFEXITED(status)) {
+    const int code = WEXITSTATUS(status);
+    how.kind = code == kExitMemory ? ProcessEnd::OverMemory
+               : code == kExitTime ? ProcessEnd::OverTime
+                                   : ProcessEnd::Exited;
+    how.code = static_cast<unsigned long>(code);
+  } else if (WIFSIGNALED(status)) {
+    how.kind = ProcessEnd::Crashed;
+    how.code = static_cast<unsigned long>(WTERMSIG(status));
+  }
+  return how;
+}
+
+}  // namespace
+
 // A process this one cannot wait for is not this one's to end: a forked copy of the host holds the id of a probe
 // that is not its child, and a host that reaps every child leaves nothing to wait for.
 bool ProbeProcess::ended(ProcessEnd& how) {
@@ -212,17 +232,7 @@ bool ProbeProcess::ended(ProcessEnd& how) {
     got = waitpid(pid_, &status, WNOHANG);
   } while (got < 0 && errno == EINTR);
   if (got == 0) return false;
-  how = ProcessEnd{};
-  if (got == pid_ && WIFEXITED(status)) {
-    const int code = WEXITSTATUS(status);
-    how.kind = code == kExitMemory ? ProcessEnd::OverMemory
-               : code == kExitTime ? ProcessEnd::OverTime
-                                   : ProcessEnd::Exited;
-    how.code = static_cast<unsigned long>(code);
-  } else if (got == pid_ && WIFSIGNALED(status)) {
-    how.kind = ProcessEnd::Crashed;
-    how.code = static_cast<unsigned long>(WTERMSIG(status));
-  }
+  how = got == pid_ ? endOf(status) : ProcessEnd{};
   pid_ = -1;
   return true;
 }
@@ -239,10 +249,14 @@ ProcessEnd ProbeProcess::end() {
   if (pid_ <= 0 || ended(how)) return how;
   kill(pid_, SIGKILL);
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
+  pid_t got;
+  do {
+    got = waitpid(pid_, &status, 0);
+  } while (got < 0 && errno == EINTR);
   pid_ = -1;
-  how.kind = ProcessEnd::Killed;
+  // It may have ended by itself, of a crash say, before the kill reached it.
+  if (got > 0) how = endOf(status);
+  if (got <= 0 || (how.kind == ProcessEnd::Crashed && how.code == SIGKILL)) how.kind = ProcessEnd::Killed;
   return how;
 }
 

@@ -15,6 +15,8 @@ constexpr DWORD kReadChunk = 16 * 1024;
 // What the job lets the probe commit beyond its cap before the system refuses it memory: the probe's watch ends it
 // at the cap first, naming the cause; the job's limit holds when the watch could not keep up.
 constexpr size_t kJobHeadroom = size_t(512) << 20;
+// The exit status the plug-in ends a probe with, none of the probe's own.
+constexpr UINT kEndedByPlugin = 77;
 
 DWORD millisecondsUntil(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
@@ -241,11 +243,15 @@ ProcessEnd ProbeProcess::end() {
   closeChannel();
   ProcessEnd how;
   if (process_ && !ended(how)) {
-    TerminateProcess(process_, 1);
+    TerminateProcess(process_, kEndedByPlugin);
     WaitForSingleObject(process_, 5000);
-    CloseHandle(process_);
-    process_ = nullptr;
-    how.kind = ProcessEnd::Killed;
+    // It may have ended by itself, of a crash say, before it was terminated.
+    if (!ended(how)) {
+      CloseHandle(process_);
+      process_ = nullptr;
+    }
+    if (how.kind == ProcessEnd::Unknown || (how.kind == ProcessEnd::Exited && how.code == kEndedByPlugin))
+      how.kind = ProcessEnd::Killed;
   }
   if (job_) CloseHandle(job_);
   job_ = nullptr;

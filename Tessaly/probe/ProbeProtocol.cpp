@@ -90,7 +90,6 @@ std::string phaseFrame(Phase phase) { return frame(std::string{kPhase, static_ca
 
 std::string resultFrame(const DriverVerdict& verdict) {
   std::string p(1, kResult);
-  putU32(p, verdict.milliseconds);
   putStage(p, verdict.vertex);
   putStage(p, verdict.fragment);
   putStage(p, verdict.link);
@@ -124,8 +123,8 @@ bool readPhase(const std::string& payload, Phase& phase) {
 
 bool readResult(const std::string& payload, DriverVerdict& verdict) {
   Cursor c(payload);
-  return open(c, kResult) && c.u32(verdict.milliseconds) && c.stage(verdict.vertex) && c.stage(verdict.fragment) &&
-         c.stage(verdict.link) && c.done();
+  return open(c, kResult) && c.stage(verdict.vertex) && c.stage(verdict.fragment) && c.stage(verdict.link) &&
+         c.done();
 }
 
 bool FrameReader::next(std::string& payload) {

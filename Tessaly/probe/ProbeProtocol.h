@@ -1,13 +1,13 @@
-// What the plug-in and its shader probe say to each other over the probe's standard input and output: frames of a
-// 32-bit little-endian length and that many bytes, the first of which names the frame.
+// What the plug-in and its shader probe say to each other over the probe's channel: frames of a 32-bit
+// little-endian length and that many bytes, the first of which names the frame.
 //
 //   probe -> plug-in  'H' version       ready: its context is made and its compiler warmed up
 //   probe -> plug-in  'N' text          it cannot work (no OpenGL context, say), and why; it ends after this
 //   plug-in -> probe  'C' ms vertex fragment   compile, link and draw this pair (each text as a length and bytes)
-//                                       within ms milliseconds of processor time
+//                                       within ms milliseconds
 //   probe -> plug-in  'P' phase         the step it begins: 'v' vertex, 'f' fragment, 'l' link, 'd' draw
-//   probe -> plug-in  'R' ms three stages  the driver's verdict: the processor time it took, and per stage (vertex,
-//                                       fragment, link) a byte 1 or 0 and its info log
+//   probe -> plug-in  'R' three stages  the driver's verdict: per stage (vertex, fragment, link) a byte 1 or 0 and
+//                                       its info log
 //
 // Nothing here allocates in host memory or calls OpenGL: the plug-in and the probe program both build it.
 #pragma once
@@ -17,7 +17,7 @@
 
 namespace probe {
 
-constexpr uint32_t kProtocolVersion = 1;
+constexpr uint32_t kProtocolVersion = 2;
 
 enum FrameType : char {
   kHello = 'H',
@@ -35,7 +35,7 @@ enum Phase : char {
 };
 
 // The probe's exit status when its watch finds it holding more memory than its cap allows, and when it finds the
-// driver's work on a pair past the processor time it was given.
+// driver's work on a pair past the time it was given.
 constexpr int kExitMemory = 75;
 constexpr int kExitTime = 74;
 // Its exit status when it cannot start (bad arguments, no channel to its parent).
@@ -56,7 +56,6 @@ struct StageVerdict {
 // The driver's verdict on a pair: each shader compiled or not, the program linked or not (a program is linked even
 // when a stage failed, as the plug-in links it). A pair whose three steps passed was also drawn with.
 struct DriverVerdict {
-  uint32_t milliseconds = 0;  // of processor time
   StageVerdict vertex, fragment, link;
   bool passed() const { return vertex.ok && fragment.ok && link.ok; }
 };

@@ -13,11 +13,9 @@
 #include <psapi.h>
 #elif defined(__APPLE__)
 #include <mach/mach.h>
-#include <time.h>
 #include <unistd.h>
 #else
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,21 +55,6 @@ size_t residentBytes() {
 #endif
 }
 
-double processorSeconds() {
-#if defined(_WIN32)
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-  auto ticks = [](const FILETIME& t) {
-    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-  };
-  return (ticks(kernel) + ticks(user)) * 1e-7;
-#else
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-#endif
-}
-
 void ProbeWatch::start(size_t capBytes) {
   cap_ = capBytes;
 #if !defined(_WIN32)
@@ -83,15 +66,13 @@ void ProbeWatch::start(size_t capBytes) {
 void ProbeWatch::begin(double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   baseline_ = residentBytes();
-  seconds_ = seconds;
-  started_ = processorSeconds();
+  deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   busy_ = true;
 }
 
-double ProbeWatch::end() {
+void ProbeWatch::end() {
   std::lock_guard<std::mutex> lock(mutex_);
   busy_ = false;
-  return processorSeconds() - started_;
 }
 
 void ProbeWatch::run() {
@@ -104,7 +85,7 @@ void ProbeWatch::run() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!busy_) continue;
     if (residentBytes() > baseline_ + cap_) std::_Exit(kExitMemory);
-    if (processorSeconds() - started_ > seconds_) std::_Exit(kExitTime);
+    if (Clock::now() > deadline_) std::_Exit(kExitTime);
   }
 }
 

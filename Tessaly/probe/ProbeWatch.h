@@ -1,11 +1,12 @@
 // The probe's watch, on a thread of its own beside the one that does the driver's work: it ends the process when the
-// driver's work on a pair has taken more memory than the probe's cap allows or more processor time than the pair
-// was given, or when the plug-in that started the probe is gone (a probe stuck in the driver's compiler would
-// otherwise outlive its host).
+// driver's work on a pair has taken more memory than the probe's cap allows or more time than the pair was given,
+// or when the plug-in that started the probe is gone (a probe stuck in the driver's compiler would otherwise outlive
+// its host).
 //
-// Processor time rather than the clock's: a compiler's work is the same on a busy machine and an idle one, so a
-// kernel the probe lets through on one it lets through on the other.
+// Time on the clock, as the plug-in waits for the probe on the clock: the probe ends itself when a pair has taken
+// what it was given, and the plug-in need wait only a moment longer.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 
@@ -13,19 +14,19 @@ namespace probe {
 
 // The resident memory of this process in bytes; 0 when it cannot be read.
 size_t residentBytes();
-// The processor time this process has taken, all its threads, in seconds.
-double processorSeconds();
 
 class ProbeWatch {
  public:
   // Starts the watch; `capBytes` is the most a pair may add to what the process holds when the pair begins.
   void start(size_t capBytes);
-  // A pair begins, with that many seconds of processor time: memory and time are counted from its beginning.
+  // A pair begins, and may take that many seconds: memory and time are counted from now.
   void begin(double seconds);
-  // The pair has ended; the processor time it took.
-  double end();
+  // The pair has ended.
+  void end();
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   void run();
 
   size_t cap_ = 0;
@@ -33,7 +34,7 @@ class ProbeWatch {
   std::mutex mutex_;
   bool busy_ = false;
   size_t baseline_ = 0;
-  double started_ = 0, seconds_ = 0;
+  Clock::time_point deadline_;
 #if !defined(_WIN32)
   long parent_ = 0;
 #endif

@@ -1,6 +1,6 @@
 #include "ShaderProbe.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -78,15 +78,19 @@ size_t pairHash(const char* vertex, const char* fragment) {
   return h(vertex) * 31 + h(fragment);
 }
 
-// How long the plug-in waits for the probe's work of `seconds` of processor time.
-Clock::duration waitFor(double seconds) {
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds * kWaitFactor + 1));
+Clock::duration asDuration(double seconds) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-std::string number(double v) {
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Seconds as a person reads them: "60", "2.5", "0.3".
+std::string number(double seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
+  std::snprintf(text, sizeof text, "%.1f", seconds);
+  std::string s = text;
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  return s;
 }
 
 }  // namespace
@@ -95,8 +99,9 @@ ProbeLimits probeLimits() {
   ProbeLimits l;
   const double seconds = fromEnvironment("TSY_PROBE_SECONDS");
   const double megabytes = fromEnvironment("TSY_PROBE_MEGABYTES");
-  if (seconds > 0 && seconds < l.seconds) l.seconds = seconds;
-  if (megabytes >= 1 && megabytes < static_cast<double>(l.megabytes)) l.megabytes = static_cast<size_t>(megabytes);
+  // Up to an hour, and a terabyte: what a wait and a count can hold.
+  if (seconds > 0 && seconds <= 3600) l.seconds = seconds;
+  if (megabytes >= 1 && megabytes <= 1 << 20) l.megabytes = static_cast<size_t>(megabytes);
   return l;
 }
 
@@ -133,6 +138,7 @@ void ShaderProbe::start() {
   ready_ = false;
   std::string why;
   if (!process_.start(program_, limits_.megabytes, why)) giveUp("it could not be started (" + why + ")");
+  startedAt_ = Clock::now();
 }
 
 void ShaderProbe::startEarly() {
@@ -167,25 +173,30 @@ void ShaderProbe::keep(const char* vertex, const char* fragment, const ProbeVerd
   keptVerdicts().push_back(Kept{pairHash(vertex, fragment), vertex, fragment, limits_, verdict});
 }
 
-bool ShaderProbe::awaitReady() {
+ShaderProbe::Ready ShaderProbe::awaitReady(Clock::time_point by, bool whole) {
   std::string payload, why;
   uint32_t version = 0;
-  switch (process_.receive(payload, Clock::now() + waitFor(limits_.seconds))) {
+  switch (process_.receive(payload, by)) {
     case ProbeProcess::Io::Done:
-      if (readHello(payload, version) && version == kProtocolVersion) return ready_ = true;
+      if (readHello(payload, version) && version == kProtocolVersion) {
+        ready_ = true;
+        return Ready::Yes;
+      }
       if (readNoWork(payload, why))
         giveUp("it cannot work here (" + why + ")");
       else
         giveUp("it answered in a protocol of another version");
-      return false;
+      return Ready::GivenUp;
     case ProbeProcess::Io::TimedOut:
-      giveUp("it did not become ready within " + number(limits_.seconds * kWaitFactor + 1) + " s");
-      return false;
+      // A start takes about a second here: a probe not ready within a whole limit of it will not be.
+      if (!whole && secondsSince(startedAt_) < limits_.seconds) return Ready::NotYet;
+      giveUp("it did not become ready within " + number(limits_.seconds) + " s of its start");
+      return Ready::GivenUp;
     default: {
-      const ProcessEnd how = process_.finish(Clock::now() + kEndingGrace);
+      const ProcessEnd how = process_.finish(Clock::now() + asDuration(kGraceSeconds));
       giveUp(how.kind == ProcessEnd::Crashed ? "it crashed as it started (" + crashName(how.code) + ")"
                                              : "it ended as it started (exit status " + std::to_string(how.code) + ")");
-      return false;
+      return Ready::GivenUp;
     }
   }
 }
@@ -225,8 +236,12 @@ ShaderProbe::Exchange ShaderProbe::exchange(const char* vertex, const char* frag
   }
 }
 
-std::string ShaderProbe::timeText() const {
-  return "the driver's compiler did not finish within " + number(limits_.seconds) + " s of processor time";
+std::string ShaderProbe::timeText(double seconds) const {
+  const std::string limit = number(limits_.seconds);
+  return seconds >= limits_.seconds
+             ? "the driver's compiler did not finish within " + limit + " s"
+             : "the driver's compiler did not finish within the " + number(seconds) + " s left of the file's " + limit +
+                   " s";
 }
 
 ProbeVerdict ShaderProbe::failed(const std::string& what, char phase) const {
@@ -238,22 +253,31 @@ ProbeVerdict ShaderProbe::failed(const std::string& what, char phase) const {
 }
 
 ProbeVerdict ShaderProbe::ask(const char* vertex, const char* fragment, double seconds, double& spent) {
-  const bool wholeLimit = seconds >= limits_.seconds;
-  spent = 0;
+  const Clock::time_point began = Clock::now();
   ++asked_;
+  const ProbeVerdict v = judge(vertex, fragment, seconds, began);
+  spent = secondsSince(began);
+  return v;
+}
+
+ProbeVerdict ShaderProbe::judge(const char* vertex, const char* fragment, double seconds, Clock::time_point began) {
+  const Clock::time_point deadline = began + asDuration(seconds + kGraceSeconds);
   // A probe that ends before it has begun the pair (it had died while idle, say) is started again once; the pair
   // cannot have ended it.
   for (int attempt = 0; attempt < 2; ++attempt) {
     start();
-    // Its start, which it may still be making, is not the pair's: the pair's time begins once it is ready.
-    if (!available() || (!ready_ && !awaitReady())) return ProbeVerdict{};
-    const Clock::time_point began = Clock::now();
-    const Clock::time_point deadline = began + waitFor(seconds);
+    if (!available()) return ProbeVerdict{};
+    if (!ready_) {
+      const Ready ready = awaitReady(began + asDuration(seconds), seconds >= limits_.seconds);
+      if (ready == Ready::GivenUp) return ProbeVerdict{};
+      // Still starting, with the file's time gone: the pair is not tried, and the probe goes on starting.
+      if (ready == Ready::NotYet) return failed("the shader probe was not ready within " + number(seconds) + " s", 0);
+    }
     DriverVerdict answer;
     char phase = 0;
-    const Exchange e = exchange(vertex, fragment, seconds, deadline, answer, phase);
+    const double left = std::max(seconds - secondsSince(began), 0.001);
+    const Exchange e = exchange(vertex, fragment, left, deadline, answer, phase);
     if (e == Exchange::Answered) {
-      spent = answer.milliseconds / 1000.0;
       ProbeVerdict v;
       if (!answer.passed()) {
         v.kind = ProbeVerdict::Refused;
@@ -267,39 +291,15 @@ ProbeVerdict ShaderProbe::ask(const char* vertex, const char* fragment, double s
       keep(vertex, fragment, v);
       return v;
     }
+    // A probe that has not answered is given what is left of the wait to be seen ending, and is ended after it.
+    const Clock::time_point endBy = std::min(deadline, Clock::now() + asDuration(kGraceSeconds));
     if (e == Exchange::NotBegun) {
-      process_.finish(Clock::now() + kEndingGrace);
+      process_.finish(endBy);
       continue;
     }
-    spent = seconds;
-    ProbeVerdict v;
-    bool lasting = true;  // the pair's own verdict, kept for next time
-    if (e == Exchange::TimedOut) {
-      // A probe starved of processors, or stuck: what it would have said depends on the machine, not the pair.
-      process_.end();
-      v = failed(waitText(began, phase), phase);
-      lasting = false;
-    } else if (e == Exchange::Malformed) {
-      process_.end();
-      v = failed("the shader probe gave no verdict: its answer was malformed", phase);
-      lasting = false;
-    } else {
-      const ProcessEnd how = process_.finish(Clock::now() + kEndingGrace);
-      if (how.kind == ProcessEnd::Crashed) {
-        v = failed("the driver's compiler crashed (" + crashName(how.code) + ")", phase);
-      } else if (how.kind == ProcessEnd::OverMemory) {
-        v = failed("the driver's compiler took more than " + std::to_string(limits_.megabytes) + " MB", phase);
-      } else if (how.kind == ProcessEnd::OverTime) {
-        v = failed(timeText(), phase);
-        lasting = wholeLimit;
-      } else {
-        v = failed(how.kind == ProcessEnd::Exited
-                       ? "the shader probe ended without a verdict (exit status " + std::to_string(how.code) + ")"
-                       : "the shader probe ended without a verdict",
-                   phase);
-        lasting = false;
-      }
-    }
+    const ProcessEnd how = e == Exchange::Ended ? process_.finish(endBy) : process_.end();
+    bool lasting = false;
+    const ProbeVerdict v = verdictOnEnd(e, how, phase, seconds, lasting);
     if (lasting) keep(vertex, fragment, v);
     // The next pair finds its probe started.
     start();
@@ -309,10 +309,32 @@ ProbeVerdict ShaderProbe::ask(const char* vertex, const char* fragment, double s
   return ProbeVerdict{};
 }
 
-std::string ShaderProbe::waitText(Clock::time_point began, char phase) const {
-  const std::string waited = number(std::round(std::chrono::duration<double>(Clock::now() - began).count()));
-  return phase ? "the driver's compiler did not finish within " + waited + " s"
-               : "the shader probe gave no verdict within " + waited + " s";
+ProbeVerdict ShaderProbe::verdictOnEnd(Exchange e, const ProcessEnd& how, char phase, double seconds,
+                                       bool& lasting) const {
+  lasting = true;
+  switch (how.kind) {
+    case ProcessEnd::Crashed:
+      return failed("the driver's compiler crashed (" + crashName(how.code) + ")", phase);
+    case ProcessEnd::OverMemory:
+      return failed("the driver's compiler took more than " + std::to_string(limits_.megabytes) + " MB", phase);
+    case ProcessEnd::OverTime:
+      // Refused for good only when it had the whole limit: with more of it, it might have passed.
+      lasting = seconds >= limits_.seconds;
+      return failed(timeText(seconds), phase);
+    default:
+      break;
+  }
+  // Ended by the plug-in or by something else: what it would have said is unknown.
+  lasting = false;
+  if (e == Exchange::Malformed) return failed("the shader probe gave no verdict: its answer was malformed", phase);
+  // A probe that did not end itself in its time: starved of processors, or stuck where its watch cannot end it.
+  if (e == Exchange::TimedOut)
+    return failed(phase ? timeText(seconds) : "the shader probe gave no verdict within " + number(seconds) + " s",
+                  phase);
+  return failed(how.kind == ProcessEnd::Exited
+                    ? "the shader probe ended without a verdict (exit status " + std::to_string(how.code) + ")"
+                    : "the shader probe ended without a verdict",
+                phase);
 }
 
 ProbeVerdict ProbedFile::judge(const char* who, const char* vertex, const char* fragment) {
@@ -329,9 +351,11 @@ ProbeVerdict ProbedFile::judge(const char* who, const char* vertex, const char* 
     return *kept;
   }
   if (probe_.available()) {
-    const double left = probe_.limits().seconds - spent_;
+    const double limit = probe_.limits().seconds, left = limit - spent_;
+    if (left <= 0)
+      return probe_.failed("not tried, as the shaders before it took the file's whole " + number(limit) + " s", 0);
     double spent = 0;
-    v = left > 0 ? probe_.ask(vertex, fragment, left, spent) : probe_.failed(probe_.timeText(), 0);
+    v = probe_.ask(vertex, fragment, left, spent);
     spent_ += spent;
     if (v.kind == ProbeVerdict::Failed) refused_ = who;
   }

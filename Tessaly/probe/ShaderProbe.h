@@ -14,18 +14,16 @@
 namespace probe {
 
 // The limits of the probe's work, set from measurement (README): the heaviest real kernels and the largest that the
-// shader check keeps take well under them.
+// shader check keeps take well under them, on a busy machine too.
 struct ProbeLimits {
-  double seconds = 40;     // of processor time, for all of one file's shaders
+  double seconds = 60;     // on the clock, for all of one file's shaders, the probe's start included
   size_t megabytes = 512;  // for one pair, above what the probe held before it
 };
-// The plug-in waits for the probe's work on a pair at most this many times the processor time it has left, and a
-// second: a probe on a machine busy with other work may get a third of a processor. One that stops using any (a
-// driver waiting on itself) is ended there. A probe that is still starting is waited for as for a pair of the whole
-// limit, before the pair's time begins.
-constexpr double kWaitFactor = 3;
-// The limits, each lowered (never raised) by TSY_PROBE_SECONDS and TSY_PROBE_MEGABYTES in the environment, a
-// diagnosis that makes the refusals of the probe quick to see.
+// The plug-in waits for the probe no longer than what a file has left of its time and this: the probe ends itself
+// when a pair has taken what it was given, and the plug-in gives it that long to be seen ending.
+constexpr double kGraceSeconds = 1;
+// The limits, or those TSY_PROBE_SECONDS and TSY_PROBE_MEGABYTES in the environment set instead: for diagnosis, to
+// see the probe's refusals quickly, or to take a machine's load out of the way of kernels that test other things.
 ProbeLimits probeLimits();
 
 // The probe program beside the plug-in's own library (its executable, in a macOS bundle).
@@ -53,38 +51,41 @@ class ShaderProbe {
   // The verdict kept for this exact pair under these limits, or null. Verdicts outlive the probe and the plug-in's
   // global data: a host that sets the plug-in up again asks about no pair twice.
   const ProbeVerdict* kept(const char* vertex, const char* fragment) const;
-  // The probe's verdict on the pair, given `seconds` of processor time (the whole limit, or what a file has left of
-  // it); `spent` receives what it took. When the probe cannot be had, the verdict is Compile and available() turns
-  // false.
+  // The probe's verdict on the pair, given `seconds` (the whole limit, or what a file has left of it) for the probe's
+  // start, if it is still starting, and its work; waits no longer than that and kGraceSeconds. `spent` receives the
+  // time waited. When the probe cannot be had, the verdict is Compile and available() turns false.
   ProbeVerdict ask(const char* vertex, const char* fragment, double seconds, double& spent);
 
   const ProbeLimits& limits() const { return limits_; }
   // A verdict of failure: `what` happened, at `phase` (0 for none).
   ProbeVerdict failed(const std::string& what, char phase) const;
-  // What a pair that passes the time limit is told.
-  std::string timeText() const;
-  // What a pair is told when the probe gave no verdict in the time the plug-in waits, from `began` on, having begun
-  // the step `phase` (0 for none).
-  std::string waitText(Clock::time_point began, char phase) const;
   // How many pairs the probe was asked about, and its process (0 when none runs): for tests and diagnosis.
   size_t asked() const { return asked_; }
   long processId() const { return process_.id(); }
 
  private:
   enum class Exchange { Answered, NotBegun, Ended, TimedOut, Malformed };
+  enum class Ready { Yes, NotYet, GivenUp };
 
-  // Waits for a started probe to say it is ready, as long as it would wait for a pair of the whole limit; gives the
-  // probe up when it cannot be had.
-  bool awaitReady();
+  ProbeVerdict judge(const char* vertex, const char* fragment, double seconds, Clock::time_point began);
+  // Waits until `by` for a started probe to say it is ready; gives the probe up when it cannot be had, or when it is
+  // not ready after a whole limit (`whole`: the wait was one).
+  Ready awaitReady(Clock::time_point by, bool whole);
   Exchange exchange(const char* vertex, const char* fragment, double seconds, Clock::time_point deadline,
                     DriverVerdict& answer, char& phase);
+  // The verdict on a pair whose exchange ended as `e`, the probe having ended as `how`; `lasting` tells whether it
+  // is the pair's own, to be kept.
+  ProbeVerdict verdictOnEnd(Exchange e, const ProcessEnd& how, char phase, double seconds, bool& lasting) const;
+  // What a pair given `seconds` that did not finish in them is told.
+  std::string timeText(double seconds) const;
   void giveUp(const std::string& why);
   void keep(const char* vertex, const char* fragment, const ProbeVerdict& verdict);
 
   std::string program_;
   ProbeLimits limits_;
   ProbeProcess process_;
-  bool ready_ = false;  // the running probe has said it is ready
+  Clock::time_point startedAt_;  // of the running probe
+  bool ready_ = false;           // the running probe has said it is ready
   std::string note_;
   bool noted_ = false;
   size_t asked_ = 0;
@@ -100,7 +101,7 @@ class ProbedFile : public ProbeGate {
 
  private:
   ShaderProbe& probe_;
-  double spent_ = 0;     // seconds of processor time the probe took for the file's pairs
+  double spent_ = 0;     // seconds the plug-in waited for the probe on the file's pairs
   std::string refused_;  // who ended the driver's compiler first
 };
 

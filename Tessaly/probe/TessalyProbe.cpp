@@ -4,11 +4,11 @@
 //   TessalyProbe --channel N --megabytes M
 //
 // N is the descriptor (on Windows the inherited handle) of the channel to the plug-in, on which it speaks the frames
-// of ProbeProtocol.h; M the most memory the driver's work on one pair may take; each request names the processor
-// time it may take. The work runs on a thread of 256 KiB of stack, less than any host gives the threads it calls the
+// of ProbeProtocol.h; M the most memory the driver's work on one pair may take; each request names the time it may
+// take. The work runs on a thread of 256 KiB of stack, less than any host gives the threads it calls the
 // plug-in on, so a shader whose compiling would overflow a host thread's stack overflows this one first. A crash
 // ends the process by its signal (on Windows its exception code), too much memory with kExitMemory, too much
-// processor time with kExitTime; the plug-in ends it when it waits too long.
+// time with kExitTime; the plug-in ends it when it waits too long.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -118,8 +118,8 @@ void serve(Channel& channel, ProbeWatch& watch) {
     if (!readCompile(payload, milliseconds, vertex, fragment)) return;
     payload.clear();
     watch.begin(milliseconds / 1000.0);
-    DriverVerdict verdict = work.judge(vertex, fragment, [&](Phase p) { channel.write(phaseFrame(p)); });
-    verdict.milliseconds = static_cast<uint32_t>(watch.end() * 1000);
+    const DriverVerdict verdict = work.judge(vertex, fragment, [&](Phase p) { channel.write(phaseFrame(p)); });
+    watch.end();
     if (!channel.write(resultFrame(verdict))) return;
   }
 }

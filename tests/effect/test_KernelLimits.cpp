@@ -1,8 +1,9 @@
 // Kernels at the limits of the shader check, through the plug-in, on a host thread with a 512 KiB stack (what a
 // secondary thread gets on macOS). For each limit, the largest kernel that the check lets through, of a dimension
 // the compiler sweep measured the driver along, compiles, links and renders there: a limit set where the driver
-// cannot take it would end the test in the driver's compiler. One step more is refused before the driver sees it,
-// with a message naming the kernel (or node), the limit and what was found, and the host's ledgers balance.
+// cannot take it would end the test in the driver's compiler (or the shader probe's, which takes it first). One step
+// more is refused before the driver sees it, with a message naming the kernel (or node), the limit and what was found,
+// and the host's ledgers balance.
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "PBKParser.h"
 #include "PluginReport.h"
 #include "RepeatedText.h"
+#include "ScopedVariable.h"
 #include "SessionFixture.h"
 #include "ShaderLimits.h"
 #include "SweepKernels.h"
@@ -188,6 +190,10 @@ class LimitsSession : public SessionFixture {
   }
 
   tsyhost::TempFolder folder{"tsy-limits-"};
+  // These kernels test the check's limits and the driver's stack: the shader probe still takes each first, with a
+  // time limit no load here reaches, so that only its crash or its memory could refuse one. The time the heaviest
+  // take is a measurement's (README): 8 s alone here, over a minute while two test suites ran at once.
+  ScopedVariable timeOutOfReach{"TSY_PROBE_SECONDS", "600"};
 };
 
 // What real kernels write stays well inside the limits: a 9x9 convolution written out as one sum of 81 weighted

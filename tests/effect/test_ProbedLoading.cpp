@@ -131,10 +131,11 @@ TEST_F(ProbedLoading, AKernelThatCrashesTheCompilerIsRefusedWithItsSignal) {
   }
 }
 
-// Loops of two turns nested 30 deep take the compiler minutes; the probe ends them at its limit, lowered here to two
-// seconds of processor time, and the host has waited no longer than the plug-in waits.
+// Loops of two turns nested 30 deep take the compiler minutes; the probe ends them at its limit, lowered here to ten
+// seconds (which its start, charged to the file, leaves room for), and the host has waited no longer than that and
+// a second.
 TEST_F(ProbedLoading, AKernelPastTheTimeLimitIsRefusedForItsTime) {
-  ScopedVariable seconds("TSY_PROBE_SECONDS", "2");
+  ScopedVariable seconds("TSY_PROBE_SECONDS", "10");
   std::string loops = "    float r = 0.0;\n";
   for (int i = 0; i < 30; ++i)
     loops += "    for (int i" + std::to_string(i) + " = 0; i" + std::to_string(i) + " < 2; i" + std::to_string(i) +
@@ -143,12 +144,11 @@ TEST_F(ProbedLoading, AKernelPastTheTimeLimitIsRefusedForItsTime) {
   const Outcome o = run(kernel("Slow", loops));
   ASSERT_TRUE(o.started) << o.error;
   ASSERT_EQ(o.notices.size(), 1u);
-  // Ended at its two seconds of processor time, or, on a machine too busy to give it those in time, when the plug-in
-  // has waited as long as it waits.
-  EXPECT_EQ(o.notices[0].rfind("Kernel Slow not compiled: the driver's compiler did not finish within ", 0), 0u)
-      << o.notices[0];
-  // The wait for the pair and the plug-in's grace, and the probe's start and the rest of the load.
-  EXPECT_LT(o.seconds, 2 * probe::kWaitFactor + 1 + 1 + 2);
+  EXPECT_EQ(o.notices[0],
+            "Kernel Slow not compiled: the driver's compiler did not finish within 10 s while compiling the vertex "
+            "shader");
+  // The wait, and a moment for the rest of the load.
+  EXPECT_LT(o.seconds, 10 + probe::kGraceSeconds + 0.5);
 }
 
 // Macros each twice the one before make 2^26 terms; the probe ends them at its memory cap, lowered here to 64 MB.

@@ -13,14 +13,17 @@
 //   garbage       answers a pair with a frame of no known type
 //   overlong      answers a pair with a frame longer than any answer may be
 //   hang          begins a pair and then waits for ever, using no processor time
-//   costly:MS     passes every pair that is given MS milliseconds of processor time or more, saying it took MS, and
-//                 ends as the probe's watch ends it (kExitTime) when given less
+//   costly:MS     takes MS milliseconds over every pair and passes it; given less, ends when its time is over as the
+//                 probe's watch ends it (kExitTime)
+//   late:MS       takes MS milliseconds to say it is ready, then as costly:MS
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "ProbeProtocol.h"
 
@@ -73,6 +76,9 @@ int main(int argc, char** argv) {
     waitForEver();
   }
   if (mode == "dies") return 3;
+  const bool late = mode.compare(0, 5, "late:") == 0;
+  const uint32_t cost = late || mode.compare(0, 7, "costly:") == 0 ? std::atoi(mode.c_str() + (late ? 5 : 7)) : 0;
+  if (late) std::this_thread::sleep_for(std::chrono::milliseconds(cost));
   put(helloFrame());
   if (mode == "idle-death") return 0;
   if (mode.compare(0, 10, "dies-once:") == 0) {
@@ -83,10 +89,10 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  const uint32_t cost = mode.compare(0, 7, "costly:") == 0 ? std::atoi(mode.c_str() + 7) : 0;
   for (;;) {
     const uint32_t given = request();
     put(phaseFrame(kPhaseVertex));
+    std::this_thread::sleep_for(std::chrono::milliseconds(given < cost ? given : cost));
     if (given < cost) return kExitTime;
     if (mode == "cut") {
       const std::string answer = resultFrame(DriverVerdict{});
@@ -97,7 +103,6 @@ int main(int argc, char** argv) {
     if (mode == "overlong") put(std::string("\xff\xff\xff\x7f", 4));
     if (mode == "garbage" || mode == "overlong" || mode == "hang") waitForEver();
     DriverVerdict passed;
-    passed.milliseconds = cost;
     passed.vertex.ok = passed.fragment.ok = passed.link.ok = true;
     put(phaseFrame(kPhaseFragment));
     put(phaseFrame(kPhaseLink));

@@ -12,7 +12,6 @@ using namespace probe;
 
 DriverVerdict refusedFragment() {
   DriverVerdict v;
-  v.milliseconds = 1234;
   v.vertex = {true, ""};
   v.fragment = {false, std::string("0:1(35): error: `x' undeclared\n") + '\0' + "after a NUL"};
   v.link = {true, "warning"};
@@ -55,7 +54,6 @@ TEST(ProbeProtocol, EveryFrameComesThroughWholeInPiecesOfAnySize) {
     EXPECT_EQ(phase, kPhaseLink);
     DriverVerdict back;
     ASSERT_TRUE(readResult(p[3], back));
-    EXPECT_EQ(back.milliseconds, 1234u);
     EXPECT_EQ(back.vertex.ok, verdict.vertex.ok);
     EXPECT_EQ(back.fragment.ok, verdict.fragment.ok);
     EXPECT_EQ(back.fragment.log, verdict.fragment.log);
@@ -117,7 +115,7 @@ TEST(ProbeProtocol, APayloadThatIsNotWholeOrNotOfItsTypeIsRefused) {
   EXPECT_FALSE(readResult(result.substr(0, result.size() - 1), v));
   EXPECT_FALSE(readResult(compile, v));
   std::string badStage = result;
-  badStage[5] = 2;  // the vertex stage's result
+  badStage[1] = 2;  // the vertex stage's result
   EXPECT_FALSE(readResult(badStage, v));
   std::string longText = compile;
   longText[5] = 100;  // the vertex text's length

@@ -1,8 +1,9 @@
 // The plug-in's side of the shader probe, against the real probe program and Mesa: a pair that compiles is let
 // through, one the driver refuses comes back with the driver's logs, and one that crashes the driver's compiler,
 // passes the time or the memory it may take, is refused with its cause while this process goes on; the probe is
-// started again after each, verdicts are kept, and nothing of the probe's outlives it. Against a fake probe, every
-// way the protocol can break ends in an answer, within the time the plug-in waits.
+// started again after each, verdicts are kept, and nothing of the probe's outlives it. Against a fake probe, a
+// file's pairs share its time, and every way the protocol can break ends in an answer within the time the plug-in
+// waits.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -36,8 +37,8 @@ std::string sumOf(int terms) {
   return "uniform float a;\nvoid main() { gl_FragColor = vec4(" + sum + "); }\n";
 }
 
-// Loops of two turns nested `depth` deep: unrolled, 2^depth copies of the body. Some 0.5 s of processor time at 14
-// here, and about three times as long for each level more.
+// Loops of two turns nested `depth` deep: unrolled, 2^depth copies of the body. Some 0.5 s at 14 here, and about
+// three times as long for each level more.
 std::string nestedLoops(int depth = 30) {
   std::string body = "uniform float a;\nvoid main() {\nfloat r = 0.0;\n";
   for (int i = 0; i < depth; ++i)
@@ -57,6 +58,16 @@ std::string doublingMacros() {
 }
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The most the plug-in may wait for a pair given `seconds`, and a moment for ending the probe.
+double longestWait(double seconds) { return seconds + kGraceSeconds + 0.5; }
+
+// A probe made ready, with all the time its start may take, so that the pairs asked next have theirs to themselves.
+void makeReady(ShaderProbe& p) {
+  double spent = 0;
+  ASSERT_EQ(p.ask(kVertex, own("void main() { gl_FragColor = vec4(0.5); }\n").c_str(), 60, spent).kind,
+            ProbeVerdict::Compile);
+}
 
 long openDescriptors() {
   return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
@@ -82,6 +93,36 @@ bool awaitEnd(long pid) {
 // Every compile a real one.
 const bool kNoShaderCache = setenv("MESA_SHADER_CACHE_DISABLE", "true", 1) == 0;
 
+// The environment sets either limit, for diagnosis; what is not a number in range leaves it as it is.
+TEST(ShaderProbe, TheEnvironmentSetsTheLimitsWithinRange) {
+  const ProbeLimits standard;
+  const struct {
+    const char* text;
+    double seconds;
+    size_t megabytes;
+  } kCases[] = {
+      {"10", 10, 10},
+      {"600", 600, 600},
+      {"0.5", 0.5, standard.megabytes},
+      {"3600", 3600, 3600},
+      {"3601", standard.seconds, 3601},
+      {"1048577", standard.seconds, standard.megabytes},
+      {"0", standard.seconds, standard.megabytes},
+      {"-5", standard.seconds, standard.megabytes},
+      {"inf", standard.seconds, standard.megabytes},
+      {"nan", standard.seconds, standard.megabytes},
+      {"10s", standard.seconds, standard.megabytes},
+      {"", standard.seconds, standard.megabytes},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    ScopedVariable seconds("TSY_PROBE_SECONDS", c.text), megabytes("TSY_PROBE_MEGABYTES", c.text);
+    const ProbeLimits l = probeLimits();
+    EXPECT_EQ(l.seconds, c.seconds);
+    EXPECT_EQ(l.megabytes, c.megabytes);
+  }
+}
+
 TEST(ShaderProbe, APairThatCompilesIsLetThroughAndItsVerdictKept) {
   ASSERT_TRUE(kNoShaderCache);
   ShaderProbe p(TSY_PROBE_PROGRAM);
@@ -91,8 +132,8 @@ TEST(ShaderProbe, APairThatCompilesIsLetThroughAndItsVerdictKept) {
   double spent = -1;
   const ProbeVerdict v = p.ask(kVertex, fragment.c_str(), p.limits().seconds, spent);
   EXPECT_EQ(v.kind, ProbeVerdict::Compile) << v.cause;
-  EXPECT_GE(spent, 0);
-  EXPECT_LT(spent, 5);
+  EXPECT_GT(spent, 0);
+  EXPECT_LT(spent, longestWait(p.limits().seconds));
   EXPECT_TRUE(p.available());
   EXPECT_EQ(p.takeNote(), "");
   const ProbeVerdict* kept = p.kept(kVertex, fragment.c_str());
@@ -142,24 +183,21 @@ TEST(ShaderProbe, APairThatCrashesTheCompilerIsRefusedAndTheProbeStartedAgain) {
   EXPECT_EQ(p.ask(kVertex, good.c_str(), p.limits().seconds, spent).kind, ProbeVerdict::Compile);
 }
 
-// Unrolling loops nested 30 deep takes the compiler far past two seconds of processor time: the probe ends itself
-// there, and the plug-in has waited no longer than it waits for such a pair.
+// Unrolling loops nested 30 deep takes the compiler far past two seconds: the probe ends itself there, and the
+// plug-in has waited no longer than that and a second.
 TEST(ShaderProbe, APairPastTheTimeLimitIsRefusedForItsTime) {
   ShaderProbe p(TSY_PROBE_PROGRAM, ProbeLimits{2, 512});
-  double spent = 0;
-  ASSERT_EQ(p.ask(kVertex, own("void main() { gl_FragColor = vec4(0.5); }\n").c_str(), 2, spent).kind,
-            ProbeVerdict::Compile);
+  makeReady(p);
   const std::string slow = own(nestedLoops());
   const Clock::time_point began = Clock::now();
+  double spent = 0;
   const ProbeVerdict v = p.ask(kVertex, slow.c_str(), 2, spent);
   const double waited = secondsSince(began);
   ASSERT_EQ(v.kind, ProbeVerdict::Failed);
-  // Ended by its watch at two seconds of processor time, or, on a machine too busy to give it those in time, by the
-  // plug-in when it has waited as long as it waits.
-  EXPECT_EQ(v.cause.rfind("the driver's compiler did not finish within ", 0), 0u) << v.cause;
-  EXPECT_NE(v.cause.find(" while compiling the "), std::string::npos) << v.cause;
-  EXPECT_EQ(spent, 2);
-  EXPECT_LT(waited, 2 * kWaitFactor + 1 + 1);
+  EXPECT_EQ(v.cause, "the driver's compiler did not finish within 2 s while compiling the fragment shader");
+  EXPECT_GE(spent, 2);
+  EXPECT_LT(waited, longestWait(2));
+  EXPECT_NE(p.kept(kVertex, slow.c_str()), nullptr);
 }
 
 TEST(ShaderProbe, APairPastTheMemoryCapIsRefusedForItsMemory) {
@@ -286,9 +324,7 @@ TEST(ProbedFile, AfterOnePairEndsTheCompilerTheRestAreNotTried) {
 // A file of twelve pairs that each pass the time limit costs one limit, not twelve.
 TEST(ProbedFile, TwelveSlowPairsCostOneLimit) {
   ShaderProbe p(TSY_PROBE_PROGRAM, ProbeLimits{2, 512});
-  double spent = 0;
-  ASSERT_EQ(p.ask(kVertex, own("void main() { gl_FragColor = vec4(0.5); }\n").c_str(), 2, spent).kind,
-            ProbeVerdict::Compile);
+  makeReady(p);
   ProbedFile file(p);
   const Clock::time_point began = Clock::now();
   const ProbeVerdict first = file.judge("Node a (kernel A)", kVertex, own(nestedLoops()).c_str());
@@ -299,12 +335,12 @@ TEST(ProbedFile, TwelveSlowPairsCostOneLimit) {
     EXPECT_EQ(file.judge("Node b (kernel B)", kVertex, other.c_str()).kind, ProbeVerdict::Failed);
   }
   EXPECT_EQ(p.asked(), 2u);
-  EXPECT_LT(secondsSince(began), 2 * kWaitFactor + 1 + 1);
+  EXPECT_LT(secondsSince(began), longestWait(2));
 }
 
 // The fake probe, in one of its ways (FakeProbe.cpp), for the life of the object.
 struct Fake {
-  explicit Fake(const std::string& mode, ProbeLimits limits = ProbeLimits{0.2, 64})
+  explicit Fake(const std::string& mode, ProbeLimits limits = ProbeLimits{1, 64})
       : setting("TSY_FAKE_PROBE", mode), probe(TSY_FAKE_PROBE, limits) {}
   ProbeVerdict ask(const std::string& fragment, double& waited) {
     const Clock::time_point began = Clock::now();
@@ -317,21 +353,39 @@ struct Fake {
   ShaderProbe probe;
 };
 
-// A pair that passes takes the processor time it took from what the file's later pairs are given: with pairs that
-// take 0.6 s each and a limit of 1 s, the first passes and the second, given what is left, does not.
+// A pair that passes takes the time the plug-in waited for it from what the file's later pairs are given: with
+// pairs that take 1 s each and a limit of 1.5 s, the first passes and the second, given what is left, does not.
 TEST(ProbedFile, APairThatPassesSpendsTheFilesTime) {
-  Fake fake("costly:600", ProbeLimits{1, 64});
+  Fake fake("costly:1000", ProbeLimits{1.5, 64});
   ProbedFile file(fake.probe);
+  const Clock::time_point began = Clock::now();
   EXPECT_EQ(file.judge("Node a (kernel A)", kVertex, own("// a\n").c_str()).kind, ProbeVerdict::Compile);
   const ProbeVerdict second = file.judge("Node b (kernel B)", kVertex, own("// b\n").c_str());
+  EXPECT_LT(secondsSince(began), longestWait(1.5));
   EXPECT_EQ(second.kind, ProbeVerdict::Failed);
-  EXPECT_EQ(second.cause,
-            "the driver's compiler did not finish within 1 s of processor time while compiling the "
-            "vertex shader");
+  const std::string front = "the driver's compiler did not finish within the ",
+                    back = " s left of the file's 1.5 s while compiling the vertex shader";
+  EXPECT_EQ(second.cause.rfind(front, 0), 0u) << second.cause;
+  ASSERT_GT(second.cause.size(), front.size() + back.size()) << second.cause;
+  EXPECT_EQ(second.cause.substr(second.cause.size() - back.size()), back) << second.cause;
+  EXPECT_LE(std::stod(second.cause.substr(front.size())), 0.5) << second.cause;
   EXPECT_EQ(fake.probe.asked(), 2u);
-  // Another file has the whole second again.
+  // Another file has its whole 1.5 s again.
   ProbedFile next(fake.probe);
   EXPECT_EQ(next.judge("Node c (kernel C)", kVertex, own("// c\n").c_str()).kind, ProbeVerdict::Compile);
+}
+
+// The probe's start, when a pair waits for it, is part of the time the pair is given: a probe that takes 0.6 s to
+// start and 0.6 s over the pair does not pass a limit of 1 s, which the pair alone would; given 1.5 s it passes.
+TEST(ShaderProbe, AProbesStartIsPartOfThePairsTime) {
+  Fake fake("late:600");
+  double waited = 0;
+  const ProbeVerdict v = fake.ask("void main() {}\n", waited);
+  EXPECT_EQ(v.cause, "the driver's compiler did not finish within 1 s while compiling the vertex shader");
+  EXPECT_LT(waited, longestWait(1));
+  double spent = 0;
+  EXPECT_EQ(fake.probe.ask(kVertex, own("void main() { }\n").c_str(), 1.5, spent).kind, ProbeVerdict::Compile);
+  EXPECT_GT(spent, 1.2);
 }
 
 // A pair that passes the whole time limit is refused for good; one that passes what a file had left of it is not,
@@ -341,8 +395,7 @@ TEST(ShaderProbe, ARefusalForTheWholeLimitIsKeptAndOneForTheTimeLeftIsNot) {
   double spent = 0;
   const std::string whole = own("// whole\n"), left = own("// left\n");
   const ProbeVerdict v = fake.probe.ask(kVertex, whole.c_str(), 0.5, spent);
-  EXPECT_EQ(v.cause, "the driver's compiler did not finish within 0.5 s of processor time while compiling the "
-                     "vertex shader");
+  EXPECT_EQ(v.cause, "the driver's compiler did not finish within 0.5 s while compiling the vertex shader");
   EXPECT_NE(fake.probe.kept(kVertex, whole.c_str()), nullptr);
   EXPECT_EQ(fake.probe.ask(kVertex, left.c_str(), 0.4, spent).kind, ProbeVerdict::Failed);
   EXPECT_EQ(fake.probe.kept(kVertex, left.c_str()), nullptr);
@@ -355,7 +408,7 @@ TEST(ShaderProbe, AProbeThatCannotStartIsGivenUpWithItsReason) {
     const char* mode;
     const char* why;
   } kCases[] = {
-      {"silent", "it did not become ready within 1.6 s"},
+      {"silent", "it did not become ready within 1 s of its start"},
       {"nowork", "it cannot work here (no OpenGL here)"},
       {"version", "it answered in a protocol of another version"},
       {"dies", "it ended as it started (exit status 3)"},
@@ -365,7 +418,7 @@ TEST(ShaderProbe, AProbeThatCannotStartIsGivenUpWithItsReason) {
     Fake fake(c.mode);
     double waited = 0;
     EXPECT_EQ(fake.ask("void main() {}\n", waited).kind, ProbeVerdict::Compile);
-    EXPECT_LT(waited, 0.2 * kWaitFactor + 1 + 1);
+    EXPECT_LT(waited, longestWait(fake.probe.limits().seconds));
     EXPECT_FALSE(fake.probe.available());
     EXPECT_NE(fake.probe.takeNote().find(std::string(": ") + c.why + ". "), std::string::npos);
   }
@@ -381,7 +434,7 @@ TEST(ShaderProbe, AnAnswerCutShortMalformedOrMissingRefusesThePairInTime) {
       {"cut", "the shader probe ended without a verdict (exit status 0) while compiling the vertex shader"},
       {"garbage", "the shader probe gave no verdict: its answer was malformed while compiling the vertex shader"},
       {"overlong", "the shader probe gave no verdict: its answer was malformed while compiling the vertex shader"},
-      {"hang", "the driver's compiler did not finish within 2 s while compiling the vertex shader"},
+      {"hang", "the driver's compiler did not finish within 1 s while compiling the vertex shader"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.mode);
@@ -390,7 +443,7 @@ TEST(ShaderProbe, AnAnswerCutShortMalformedOrMissingRefusesThePairInTime) {
     const ProbeVerdict v = fake.ask("void main() {}\n", waited);
     EXPECT_EQ(v.kind, ProbeVerdict::Failed);
     EXPECT_EQ(v.cause, c.cause);
-    EXPECT_LT(waited, 0.2 * kWaitFactor + 1 + 1);
+    EXPECT_LT(waited, longestWait(fake.probe.limits().seconds));
     EXPECT_EQ(fake.probe.kept(kVertex, own("void main() {}\n").c_str()), nullptr);
     EXPECT_TRUE(fake.probe.available());
     EXPECT_NE(fake.probe.processId(), 0);
