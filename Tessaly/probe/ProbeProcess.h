@@ -36,6 +36,15 @@ struct ProcessEnd {
   unsigned long code = 0;
 };
 
+// Milliseconds from now to the deadline, rounded up so that a wait never ends before it, and at most a day; 0 once it
+// has passed.
+inline int millisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  const long long ms = (left + 999) / 1000, day = 24LL * 60 * 60 * 1000;
+  return static_cast<int>(ms < day ? ms : day);
+}
+
 // "SIGSEGV", or on Windows "exception 0xC00000FD (stack overflow)".
 std::string crashName(unsigned long code);
 

@@ -22,14 +22,6 @@ namespace {
 // The probe finds its channel here.
 constexpr int kChildChannel = 3;
 
-// Milliseconds from now to the deadline, rounded up so that a wait never ends before it; 0 once it has passed.
-int millisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-  if (left <= 0) return 0;
-  const long long ms = (left + 999) / 1000;
-  return ms > 60 * 60 * 1000 ? 60 * 60 * 1000 : static_cast<int>(ms);
-}
-
 // Waits until the channel is ready for `events`; false when the deadline came first.
 bool waitFor(int fd, short events, Clock::time_point deadline) {
   for (;;) {

@@ -18,13 +18,6 @@ constexpr size_t kJobHeadroom = size_t(512) << 20;
 // The exit status the plug-in ends a probe with, none of the probe's own.
 constexpr UINT kEndedByPlugin = 77;
 
-DWORD millisecondsUntil(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-  if (left <= 0) return 0;
-  const long long ms = (left + 999) / 1000;
-  return ms > 60 * 60 * 1000 ? 60 * 60 * 1000 : static_cast<DWORD>(ms);
-}
-
 std::wstring wide(const std::string& utf8) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
   std::wstring w(static_cast<size_t>(n > 0 ? n : 1), L'\0');
@@ -166,7 +159,7 @@ Io transfer(HANDLE pipe, HANDLE event, HANDLE process, bool write, char* data, D
     return GetOverlappedResult(pipe, &o, &moved, FALSE) ? Io::Done : Io::Closed;
   if (GetLastError() != ERROR_IO_PENDING) return Io::Closed;
   HANDLE both[2] = {event, process};
-  const DWORD r = WaitForMultipleObjects(2, both, FALSE, millisecondsUntil(deadline));
+  const DWORD r = WaitForMultipleObjects(2, both, FALSE, static_cast<DWORD>(millisecondsUntil(deadline)));
   // The probe gone, what it wrote last may still arrive; a moment is all it takes.
   if (r == WAIT_OBJECT_0 + 1) WaitForSingleObject(event, 100);
   if (GetOverlappedResult(pipe, &o, &moved, FALSE)) return Io::Done;
@@ -261,7 +254,8 @@ ProcessEnd ProbeProcess::end() {
 ProcessEnd ProbeProcess::finish(Clock::time_point deadline) {
   closeChannel();
   ProcessEnd how;
-  if (process_ && WaitForSingleObject(process_, millisecondsUntil(deadline)) == WAIT_OBJECT_0 && ended(how)) {
+  if (process_ && WaitForSingleObject(process_, static_cast<DWORD>(millisecondsUntil(deadline))) == WAIT_OBJECT_0 &&
+      ended(how)) {
     if (job_) CloseHandle(job_);
     job_ = nullptr;
     return how;
