@@ -115,17 +115,21 @@ bool ProbeProcess::start(const std::string& program, size_t megabytes, std::stri
   posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_adddup2(&actions, ends[1], kChildChannel);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // What the driver prints goes where the host's errors go, never into the channel.
-  if (fcntl(STDERR_FILENO, F_GETFD) >= 0)
+  // What the driver prints goes where the host's errors go, never into the channel; a host that has no place for
+  // them gives the probe /dev/null for both, so that no file the driver opens takes the place of either.
+  const bool errors = fcntl(STDERR_FILENO, F_GETFD) >= 0;
+  if (errors) {
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  else
+  } else {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   // Nothing else of the host's is open in the probe, whether or not the host marked it close-on-exec, and every
   // signal has its default action, whatever the host ignores or blocks: a crash must end the probe.
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
 #if defined(__APPLE__)
   flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
-  posix_spawn_file_actions_addinherit_np(&actions, STDERR_FILENO);
+  if (errors) posix_spawn_file_actions_addinherit_np(&actions, STDERR_FILENO);
 #else
   posix_spawn_file_actions_addclosefrom_np(&actions, kChildChannel + 1);
 #endif

@@ -5,6 +5,7 @@
 // file's pairs share its time, and every way the protocol can break ends in an answer within the time the plug-in
 // waits.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,6 +271,27 @@ TEST(ShaderProbe, TheProbeHoldsNoneOfTheHostsDescriptors) {
   close(ends[1]);
   EXPECT_FALSE(held.empty());
   for (const std::string& h : held) EXPECT_NE(h, ours);
+}
+
+// A host without standard error (closed, as some hosts start) gives the probe /dev/null for what the driver prints:
+// a file the driver opens must not take the place of either, and have the driver's messages written into it.
+TEST(ShaderProbe, AHostWithoutStandardErrorGivesTheProbeNowhereToPrint) {
+  ShaderProbe p(TSY_PROBE_PROGRAM);
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 10);
+  ASSERT_GE(saved, 0);
+  close(STDERR_FILENO);
+  p.start();
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  const std::string fds = "/proc/" + std::to_string(p.processId()) + "/fd/";
+  for (const char* fd : {"1", "2"}) {
+    SCOPED_TRACE(fd);
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::read_symlink(fds + fd, ec).string(), "/dev/null");
+  }
+  double spent = 0;
+  EXPECT_EQ(p.ask(kVertex, own("void main() { gl_FragColor = vec4(0.375); }\n").c_str(), 20, spent).kind,
+            ProbeVerdict::Compile);
 }
 
 // A host that forks a copy of itself (which then ends the copy of the plug-in) leaves the probe to the original.
