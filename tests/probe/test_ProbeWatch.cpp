@@ -36,7 +36,7 @@ TEST(ProbeWatch, EndsAPairPastItsTimeOrMemoryAndOnlySuchAPair) {
     bool between;        // taken after the pair has ended, before the next
     int status;          // the process's exit status
   } kCases[] = {
-      {"time on the clock", 0.2, milliseconds(20000), 0, false, probe::kExitTime},
+      {"time on the clock", 0.5, milliseconds(20000), 0, false, probe::kExitTime},
       {"memory", 100, milliseconds(0), 512, false, probe::kExitMemory},
       {"within both", 60, milliseconds(300), 32, false, 0},
       // What the process does between pairs is its own.

@@ -184,8 +184,8 @@ TEST(ShaderProbe, APairThatCrashesTheCompilerIsRefusedAndTheProbeStartedAgain) {
   EXPECT_EQ(p.ask(kVertex, good.c_str(), p.limits().seconds, spent).kind, ProbeVerdict::Compile);
 }
 
-// Unrolling loops nested 30 deep takes the compiler far past two seconds: the probe ends itself there, and the
-// plug-in has waited no longer than that and a second.
+// Unrolling loops nested 30 deep takes the compiler far past two seconds: the probe ends itself there, before the
+// second more the plug-in would wait.
 TEST(ShaderProbe, APairPastTheTimeLimitIsRefusedForItsTime) {
   ShaderProbe p(TSY_PROBE_PROGRAM, ProbeLimits{2, 512});
   makeReady(p);
@@ -197,7 +197,7 @@ TEST(ShaderProbe, APairPastTheTimeLimitIsRefusedForItsTime) {
   ASSERT_EQ(v.kind, ProbeVerdict::Failed);
   EXPECT_EQ(v.cause, "the driver's compiler did not finish within 2 s while compiling the fragment shader");
   EXPECT_GE(spent, 2);
-  EXPECT_LT(waited, longestWait(2));
+  EXPECT_LT(waited, 2 + kGraceSeconds) << "the plug-in had to end the probe";
   EXPECT_NE(p.kept(kVertex, slow.c_str()), nullptr);
 }
 
