@@ -16,7 +16,7 @@ namespace probe {
 // The limits of the probe's work, set from measurement (README): the heaviest real kernels and the largest that the
 // shader check keeps take well under them, on a busy machine too.
 struct ProbeLimits {
-  double seconds = 60;     // on the clock, for all of one file's shaders, the probe's start included
+  double seconds = 120;    // on the clock, for all of one file's shaders, the probe's start included
   size_t megabytes = 512;  // for one pair, above what the probe held before it
 };
 // The plug-in waits for the probe no longer than what a file has left of its time and this: the probe ends itself
