@@ -67,6 +67,7 @@ class ShaderProbe {
   enum class Exchange { Answered, NotBegun, Ended, TimedOut, Malformed };
   enum class Ready { Yes, NotYet, GivenUp };
 
+  // ask's work, from `began` on.
   ProbeVerdict judge(const char* vertex, const char* fragment, double seconds, Clock::time_point began);
   // Waits until `by` for a started probe to say it is ready; gives the probe up when it cannot be had, or when it is
   // not ready after a whole limit (`whole`: the wait was one).
