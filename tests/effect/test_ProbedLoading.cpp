@@ -1,9 +1,9 @@
 // Kernels through the plug-in and its shader probe, with the check of shader texts off (TSY_SHADER_MODEL=off), so
 // that the probe alone stands between the driver's compiler and the host's process: a kernel that crashes the
 // compiler, or passes the probe's time or memory, is refused with its cause, on the host's thread of any stack,
-// and the host goes on with its ledgers balanced; a good kernel renders through the probe, whose verdicts are kept;
-// a graph's nodes after one that ended the compiler are not tried; without its probe the plug-in works with the
-// check alone and says so once.
+// and the host goes on with its ledgers balanced; with the check on, a kernel it misses is refused so too; a good
+// kernel renders through the probe, whose verdicts are kept; a graph's nodes after one that ended the compiler are
+// not tried; without its probe the plug-in works with the check alone and says so once.
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +21,7 @@
 #include "PluginReport.h"
 #include "ScopedVariable.h"
 #include "SessionFixture.h"
+#include "SweepKernels.h"
 #include "TempFolder.h"
 
 namespace {
@@ -129,6 +130,21 @@ TEST_F(ProbedLoading, AKernelThatCrashesTheCompilerIsRefusedWithItsSignal) {
     EXPECT_EQ(o.log, "Deep(v)\nthe driver's compiler crashed (SIGSEGV) while compiling the vertex shader\n\n");
     EXPECT_EQ(o.image.at(1, 1)[3], 0.0f);
   }
+}
+
+// With the model on, a kernel it does not count: 246 calls of clamp each fed the last one's result, which the
+// compiler substitutes into one tree within the model's 256 levels but recurses through deeper than a stack of
+// 256 KiB holds. The model lets it through; the probe dies of it on its own thread of that size, and the host goes on
+// on a thread no larger, where compiling it would have ended the host's process.
+TEST_F(ProbedLoading, WithTheModelOnAKernelItMissesIsRefusedByTheProbe) {
+  ScopedVariable modelOn("TSY_SHADER_MODEL", "on");
+  const std::string file = writeFile("Clamps.pbk", testkit::findDimension("chain-clamp")->text(246));
+  const Outcome o = run(file, 256 * 1024);
+  ASSERT_TRUE(o.started) << o.error;
+  EXPECT_TRUE(o.rendered) << o.error;
+  ASSERT_EQ(o.notices.size(), 1u);
+  EXPECT_EQ(o.notices[0],
+            "Kernel Sweep not compiled: the driver's compiler crashed (SIGSEGV) while linking the program");
 }
 
 // Loops of two turns nested 30 deep take the compiler minutes; the probe ends them at its limit, lowered here to ten
