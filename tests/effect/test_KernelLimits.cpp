@@ -192,7 +192,7 @@ class LimitsSession : public SessionFixture {
   tsyhost::TempFolder folder{"tsy-limits-"};
   // These kernels test the check's limits and the driver's stack: the shader probe still takes each first, with a
   // time limit no load here reaches, so that only its crash or its memory could refuse one. The time the heaviest
-  // take is a measurement's (README): 8 s alone here, over a minute while two test suites ran at once.
+  // take is a measurement's (README): 11 s alone here, over three minutes under the sanitizers on a busy machine.
   ScopedVariable timeOutOfReach{"TSY_PROBE_SECONDS", "600"};
 };
 
