@@ -60,7 +60,7 @@ class GlobalData : public aeBase {
   const unsigned char* glslVersion = nullptr;
   aeString errorLog;
   aeVector<char**> sequenceHandles;
-  // The user has been told, in this load, of a project saved by a later version.
+  // The user has been told, since the plug-in was loaded, of a project saved by a later version.
   bool toldOfLaterRecord = false;
   // The process that compiles every new shader pair before the plug-in's context does; started with the context.
   probe::ShaderProbe shaderProbe;

@@ -30,8 +30,8 @@ struct LockedRecord {
   size_t size;
 };
 
-// Once in a load, in the Info panel and the error log: instances whose record a later version wrote keep it and
-// render nothing.
+// Once while the plug-in is loaded, in the Info panel and the error log: instances whose record a later version
+// wrote keep it and render nothing.
 void tellOfLaterRecord(PF_InData* in_data, GlobalData& global, uint32_t version) {
   if (global.toldOfLaterRecord) return;
   global.toldOfLaterRecord = true;
@@ -40,8 +40,8 @@ void tellOfLaterRecord(PF_InData* in_data, GlobalData& global, uint32_t version)
   char text[256];
   MP_sprintf(text, sizeof text,
              "This project was saved by a newer version of Tessaly (effect data of version %u; this version reads "
-             "versions 0 and 1). Its Tessaly effects are kept as saved and render nothing.\n\n",
-             static_cast<unsigned>(version));
+             "versions 0 and %u). Its Tessaly effects are kept as saved and render nothing.\n\n",
+             static_cast<unsigned>(version), static_cast<unsigned>(SerializedSequenceData::kCurrentVersion));
   global.appendToErrorLog(text);
 }
 
