@@ -14,12 +14,17 @@ void ShaderCosts::add(const ShaderCosts& other, int64_t times) {
   samples = saturating::add(samples, multiply(other.samples, times));
 }
 
-void ShaderCosts::repeatSince(const ShaderCosts& before, int64_t times) {
+ShaderCosts ShaderCosts::since(const ShaderCosts& before) const {
   ShaderCosts added;
   added.tokens = subtract(tokens, before.tokens);
   added.elements = subtract(elements, before.elements);
   added.branches = subtract(branches, before.branches);
   added.samples = subtract(samples, before.samples);
+  return added;
+}
+
+void ShaderCosts::repeatSince(const ShaderCosts& before, int64_t times) {
+  const ShaderCosts added = since(before);
   *this = before;
   add(added, times);
 }

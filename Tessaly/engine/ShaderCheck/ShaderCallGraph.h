@@ -16,6 +16,8 @@ struct ShaderCosts {
 
   // Adds `other` `times` times over.
   void add(const ShaderCosts& other, int64_t times = 1);
+  // What has been added since `before`.
+  ShaderCosts since(const ShaderCosts& before) const;
   // What has been added since `before` counts `times` times.
   void repeatSince(const ShaderCosts& before, int64_t times);
 };

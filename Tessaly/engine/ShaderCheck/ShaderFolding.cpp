@@ -2,25 +2,6 @@
 
 #include "ShaderWords.h"
 
-namespace {
-
-class SpanSource : public ShaderTokenSource {
- public:
-  explicit SpanSource(ShaderTokenSpan span) : span_(span) {}
-  bool peek(ShaderToken& t) override {
-    if (at_ >= span_.size()) return false;
-    t = span_[at_];
-    return true;
-  }
-  void take() override { ++at_; }
-
- private:
-  ShaderTokenSpan span_;
-  size_t at_ = 0;
-};
-
-}  // namespace
-
 ShaderFolded ShaderFolded::combine(const ShaderFolded& a, const ShaderFolded& b, ShaderValue known) {
   ShaderFolded r;
   if (a.value.known() && b.value.known()) r.value = known;
@@ -30,7 +11,7 @@ ShaderFolded ShaderFolded::combine(const ShaderFolded& a, const ShaderFolded& b,
 
 ShaderFolded ShaderFolding::fold(ShaderTokenSpan tokens) {
   parameters_ = other_ = false;
-  SpanSource source(tokens);
+  ShaderSpanSource source(tokens);
   const ShaderExpression::Result r = expression_.read(source, false);
   ShaderFolded f;
   ShaderToken rest;

@@ -31,6 +31,22 @@ struct ShaderTokenSpan {
   ShaderTokenSpan part(size_t i, size_t j) const { return {begin + i, begin + j}; }
 };
 
+// The tokens of a span, one at a time.
+class ShaderSpanSource : public ShaderTokenSource {
+ public:
+  explicit ShaderSpanSource(ShaderTokenSpan span) : span_(span) {}
+  bool peek(ShaderToken& t) override {
+    if (at_ >= span_.size()) return false;
+    t = span_[at_];
+    return true;
+  }
+  void take() override { ++at_; }
+
+ private:
+  ShaderTokenSpan span_;
+  size_t at_ = 0;
+};
+
 class ShaderFolding : private ShaderExpressionContext {
  public:
   ShaderFolding(ShaderScopes& scopes, const std::unordered_map<std::string_view, ShaderValue>& constants)

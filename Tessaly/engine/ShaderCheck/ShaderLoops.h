@@ -2,9 +2,10 @@
 // loop (Mesa 22.3 does so in NIR, after the loop's values are folded): a counter that starts at a constant, moves by
 // a constant each turn and is compared with a bound that folds to a constant, on either side of the comparison (<,
 // <=, >, >=, == or !=), whether the loop is a for, a while or a do-while and whatever breaks out of it; a bound
-// min(x, k) makes k the most turns. The driver unrolls a loop it counts to at most 32 turns (where its body is cheap
-// enough; an array indexed by the counter makes it unroll any body), and a loop so unrolled costs its body once per
-// turn.
+// min(x, k) makes k the most turns. The driver unrolls a loop it counts to at most 32 turns where its body, once the
+// loops inside it are unrolled, costs at most 26 of its instructions a turn (an array indexed by the counter makes it
+// unroll any body), and a loop so unrolled costs its body once per turn. A loop it keeps costs its body once, and
+// keeps every loop around it a loop too.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -13,6 +14,19 @@
 
 // The most turns the driver unrolls (Mesa's llvmpipe: 32).
 constexpr int64_t kUnrolledTurns = 32;
+// The most a loop's body may cost, in the driver's count of its instructions (each arithmetic operation, texture
+// read or load one), times its turns, for the driver to unroll it unless an array indexed by its counter forces it:
+// 26 a turn for the most turns.
+constexpr int64_t kUnrolledCost = kUnrolledTurns * 26;
+
+// What a function costs in that count at least, as far as its text tells (ShaderMeasure): a texture read whose
+// coordinates differ from turn to turn, and the sum it is added to turn after turn, are instructions where their
+// value reaches what the function gives (the same read made again, or a value nothing takes, is not); and an index
+// that is no constant may force a loop around a call of it to be unrolled whatever it costs.
+struct ShaderFloor {
+  int64_t called = 0;   // the instructions made of the function's parameters, which differ from call to call
+  int64_t indices = 0;  // indices that are no constant, those of the functions it calls included
+};
 
 // A step of a counter as one statement makes it: "i++", "++i", "i--", "--i", "i += k", "i -= k", "i = i + k",
 // "i = k + i", "i = i - k".

@@ -3,12 +3,18 @@
 #include <algorithm>
 
 #include "Saturating.h"
+#include "ShaderFolding.h"
 #include "ShaderLoops.h"
 #include "ShaderWords.h"
 
 namespace {
 
 using namespace saturating;
+
+// Whether the token at i is a name that may be a variable's: no field or swizzle after a ".".
+bool variableAt(ShaderTokenSpan tokens, size_t i) {
+  return tokens[i].kind == ShaderToken::Identifier && (i == 0 || !tokens[i - 1].is("."));
+}
 
 // The parts of a list of expressions: "i++, j++".
 template <class Each>
@@ -40,6 +46,7 @@ bool ShaderMeasure::peek(ShaderToken& t, size_t ahead) {
     } else {
       if (!text_.peek(next)) return false;
       text_.take();
+      if (!again_) read_.push_back(next);
     }
     ahead_.push_back(next);
   }
@@ -99,6 +106,12 @@ bool ShaderMeasure::within(ShaderLimit limit, int64_t found, uint32_t line, Shad
   if (found <= limits_.of(limit)) return true;
   ShaderOrigin where = here();
   where.line = line;
+  if (limit == ShaderLimit::ValueChain && !again_) {
+    // Told once the function is read, when none of the loops read so far stays a loop (chainsSettled).
+    if (!chainWaits_) chainPast_ = {found, where, value};
+    chainWaits_ = true;
+    return true;
+  }
   return stop(limit, found, where, value);
 }
 
@@ -113,8 +126,29 @@ bool ShaderMeasure::run() {
     }
   }
   if (!stopped_) readWaiting(true);
+  if (!stopped_) chainsSettled();
+  // A chain past its limit in a reading that counted every turn of a loop the driver keeps: read again, with the
+  // turns the loops it keeps count.
+  if (!stopped_ && chainWaits_) return readAgain();
   if (!stopped_) functionsDone();
   return !stopped_;
+}
+
+bool ShaderMeasure::readAgain() {
+  ShaderSpanSource tokens({read_.data(), read_.data() + read_.size()});
+  ShaderMeasure again(tokens, limits_, finding_);
+  again.again_ = true;
+  again.keptTurns_ = std::move(keptTurns_);
+  stopped_ = !again.run();
+  counts_ = again.counts_;
+  open_ = again.open_;
+  return !stopped_;
+}
+
+void ShaderMeasure::chainsSettled() {
+  // With no loop kept so far, every chain was counted as the driver makes it.
+  if (chainWaits_ && keptTurns_.empty())
+    stop(ShaderLimit::ValueChain, chainPast_.found, chainPast_.where, chainPast_.value);
 }
 
 // Most qualifiers of later GLSL are plain names in the GLSL 1.10 that kernels are compiled as ("sample" is even a
@@ -269,6 +303,7 @@ uint32_t ShaderMeasure::declare(const ShaderToken& name, const ShaderOperand* va
   }
   const Level* loop = innermostLoop();
   v.loop = loop ? loop->serial : 0;
+  v.local = current_ != nullptr;
   const uint32_t id = scopes_.declare(name.text, v);
   within(ShaderLimit::Variables, scopes_.innermost(), name.line);
   if (!within(ShaderLimit::ArrayElements, elements, name.line) || elements == 0) return id;
@@ -292,6 +327,7 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     }
     if (stopped_) return;
     bool constant = false, initialized = false;
+    size_t made = SIZE_MAX;  // the record of its initial value
     ShaderOperand start;
     ShaderVariable v;
     v.uniform = qualifiers.isUniform;
@@ -299,6 +335,7 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     if (peek(t) && t.is("=")) {
       take();
       const size_t from = recordFrom();
+      made = made_.size();
       const ShaderExpression::Result init = expression(true, false);
       // The value, folded as it was before the name is bound: "int i = i + 1" reads an outer i.
       if (!array && !lastTypeIsStructure_ && typeSize == 1) {
@@ -318,7 +355,12 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
       }
     }
     if (!constant) constants_.erase(name.text);
-    declare(name, initialized ? &start : nullptr, array || lastTypeIsStructure_ ? v.components : 0, v);
+    const int64_t counted = array || lastTypeIsStructure_ ? v.components : 0;
+    const uint32_t id = declare(name, initialized ? &start : nullptr, counted, v);
+    if (made < made_.size()) {
+      made_[made].target = id;
+      made_[made].replaces = true;
+    }
     if (qualifiers.isVarying && !current_) {
       varyings_ = add(varyings_, v.components);
       within(ShaderLimit::Varyings, varyings_, name.line);
@@ -485,9 +527,15 @@ void ShaderMeasure::define(const ShaderToken& name) {
     functions_.pop_back();
   } else if (within(ShaderLimit::Functions, static_cast<int64_t>(functions_.size()), name.line)) {
     currentProfile_ = Profile();
+    floor_ = ShaderFloor();
+    made_.clear();
+    reads_.clear();
+    loops_.clear();
     open_ = f.name;
     take();  // "{"
     body();
+    if (!stopped_) floorsDone();
+    if (!stopped_) chainsSettled();
     if (levels_.empty()) open_ = std::string_view();
     Profile& p = profiles_[f.name];
     if (currentProfile_.returned > p.returned) {
@@ -500,6 +548,13 @@ void ShaderMeasure::define(const ShaderToken& name) {
     }
     p.returnedChain = std::max(p.returnedChain, currentProfile_.returnedChain);
     p.longestChain = std::max(p.longestChain, currentProfile_.longestChain);
+    // The compiler may pick any overload: a call surely costs what the cheapest does, and may index what any does.
+    const auto known = floors_.emplace(f.name, floor_);
+    if (!known.second) {
+      ShaderFloor& least = known.first->second;
+      least.called = std::min(least.called, floor_.called);
+      least.indices = std::max(least.indices, floor_.indices);
+    }
     // Bodies that waited for this function may be read, once each of its declarations is defined.
     std::unordered_set<std::string>& defined = defined_[name.text];
     defined.insert(parameters);
@@ -527,6 +582,14 @@ bool ShaderMeasure::pushLevel(Level::Kind kind, bool closesScope) {
   if (kind != Level::Block) current_->own.branches = add(current_->own.branches, 1);
   l.before = current_->own;
   l.callsBefore = current_->calls.size();
+  if (kind == Level::Loop || kind == Level::Do) {
+    LoopRecord r;
+    for (auto around = levels_.rbegin(); around != levels_.rend() && r.parent == SIZE_MAX; ++around)
+      if (around->kind == Level::Loop || around->kind == Level::Do) r.parent = around->record;
+    l.record = loops_.size();
+    l.indicesBefore = floor_.indices;
+    loops_.push_back(r);
+  }
   levels_.push_back(std::move(l));
   const int64_t nesting = static_cast<int64_t>(levels_.size()) - 1;
   current_->nesting = std::max(current_->nesting, nesting);
@@ -541,17 +604,32 @@ void ShaderMeasure::popLevel() {
 }
 
 void ShaderMeasure::loopEnded(const Level& l) {
-  const int64_t turns = turnsOf(l);
-  chainsThrough(l, turns);
-  if (turns < 2) return;
+  bool exact = false;
+  const int64_t turns = turnsOf(l, exact);
+  // Only a loop counted from constants alone, that nothing may end before its turns are done (the driver counts a
+  // do-while's turns its own way), surely has them all. Where no index that is no constant may force it, it may
+  // stay a loop: it counts once until the whole function tells what its turns surely cost (floorsDone).
+  LoopRecord& r = loops_[l.record];
+  r.serial = l.serial;
+  r.turns = turns;
+  r.sure = exact && turns > 0 && l.kind == Level::Loop && !l.exits;
+  r.candidate = r.sure && turns >= 2 && floor_.indices == l.indicesBefore;
+  r.turn = current_->own.since(l.before);
+  r.callsFrom = l.callsBefore;
+  r.callsTo = current_->calls.size();
+  // The chains through it count the turns its costs count, once the first reading has told them.
+  const auto counted = keptTurns_.find(l.serial);
+  chainsThrough(l, counted == keptTurns_.end() ? turns : counted->second);
+  if (turns < 2 || r.candidate) return;
   current_->own.repeatSince(l.before, turns);
   for (size_t i = l.callsBefore; i < current_->calls.size(); ++i)
     current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, turns);
 }
 
-int64_t ShaderMeasure::turnsOf(const Level& l) {
+int64_t ShaderMeasure::turnsOf(const Level& l, bool& exact) {
   const ShaderComparison c = readComparison({l.condition.data(), l.condition.data() + l.condition.size()});
   int64_t turns = 0;
+  exact = false;  // counted from constants, rather than guessed
   for (int side = 0; side < 2 && !c.op.empty() && !turns; ++side) {
     uint32_t id = 0;
     const std::string_view name = ShaderComparison::name(side ? c.right : c.left);
@@ -561,6 +639,7 @@ int64_t ShaderMeasure::turnsOf(const Level& l) {
     const std::string_view op = side ? swappedComparison(c.op) : c.op;
     const ShaderTokenSpan boundTokens = side ? c.left : c.right;
     ShaderFolded bound = folding_.fold(boundTokens);
+    exact = bound.value.known();
     ShaderTokenSpan first, second;
     if (!bound.value.known() && (op == "<" || op == "<=") && readMinimum(boundTokens, first, second)) {
       // i < min(x, k): at most k turns, which the driver counts.
@@ -568,6 +647,7 @@ int64_t ShaderMeasure::turnsOf(const Level& l) {
       if (a.value.known() != b.value.known()) bound = a.value.known() ? a : b;
     }
     const Moved& counter = m->second;
+    exact = exact && counter.start.value.known() && counter.step.known();
     if (counter.start.value.known() && counter.step.known() && bound.value.known())
       turns = countTurns(counter.start.value, counter.step, op, bound.value);
     else if (counter.start.foldable() && (counter.step.known() || counter.start.fromParameters) && bound.foldable())
@@ -692,11 +772,14 @@ void ShaderMeasure::skipPast(std::string_view end) {
 ShaderExpression::Result ShaderMeasure::expression(bool commaEnds, bool endsStatement,
                                                    std::vector<ShaderToken>* tokens) {
   const size_t from = recordFrom();
+  const int64_t samples = current_ ? current_->own.samples : 0;
+  const size_t calls = current_ ? current_->calls.size() : 0;
   const ShaderExpression::Result r = expression_.read(counted_, commaEnds);
   if (current_ && !stopped_) chainMade(r.chain, here());
   const ShaderTokenSpan span = recorded(from);
   if (tokens) tokens->assign(span.begin, span.end);
   assignmentsDone(span);
+  floorDone(span, samples, calls);
   recordDone();
   ShaderToken t;
   if (endsStatement && peek(t) && t.is(";")) take();
@@ -767,6 +850,127 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
   assignedNow_.clear();
 }
 
+void ShaderMeasure::floorDone(ShaderTokenSpan made, int64_t samples, size_t calls) {
+  if (!current_ || stopped_) return;
+  // What it reads: the texture reads of its own, and what the functions it calls surely cost where their
+  // parameters are taken, which the call's arguments give.
+  int64_t reads = subtract(current_->own.samples, samples);
+  for (size_t i = calls; i < current_->calls.size(); ++i) {
+    const auto f = floors_.find(current_->calls[i].name);
+    if (f == floors_.end()) continue;
+    reads = add(reads, f->second.called);
+    floor_.indices = add(floor_.indices, f->second.indices);
+  }
+  // Any name inside brackets may be a counter that indexes an array.
+  int brackets = 0;
+  for (size_t i = 0; i < made.size(); ++i) {
+    brackets += made[i].is("[") ? 1 : made[i].is("]") ? -1 : 0;
+    if (brackets > 0 && variableAt(made, i)) {
+      floor_.indices = add(floor_.indices, 1);
+      break;
+    }
+  }
+
+  Made m;
+  const size_t n = made.size();
+  const bool assigns = n > 2 && variableAt(made, 0) && made[1].kind == ShaderToken::Punctuator &&
+                       made[1].text.size() <= 3 && made[1].text.back() == '=' && !made[1].is("==") &&
+                       !made[1].is("<=") && !made[1].is(">=") && !made[1].is("!=");
+  const ShaderTokenSpan value = assigns ? made.from(2) : made;
+  if (assigns) {
+    uint32_t id = 0;
+    const ShaderVariable* v = scopes_.find(made[0].text, &id);
+    m.target = v ? id : Made::kNothing;
+    m.replaces = made[1].is("=");
+    m.given = !v || !v->local;
+  }
+  m.given = m.given || returning_;
+  for (auto l = levels_.rbegin(); l != levels_.rend() && m.loop == SIZE_MAX; ++l)
+    if (l->kind == Level::Loop || l->kind == Level::Do) m.loop = l->record;
+  const bool inLoop = m.loop != SIZE_MAX;
+  // A variable that adds to itself, or multiplies itself by, what is read, turn after turn: one more instruction
+  // each turn, which no folding of the same reads saves ("s += r", "s = s + r").
+  const bool accumulates = assigns && n > 3 &&
+                           (made[1].is("+=") || made[1].is("-=") || made[1].is("*=") ||
+                            (made[1].is("=") && made[2].is(made[0].text) &&
+                             (made[3].is("+") || made[3].is("-") || made[3].is("*"))));
+  if (reads > 0) m.cost = add(differsEachTurn(value) ? reads : 0, accumulates && inLoop ? 1 : 0);
+  m.readsFrom = reads_.size();
+  for (size_t i = 0; i < value.size(); ++i) {
+    uint32_t id = 0;
+    const ShaderVariable* v = variableAt(value, i) ? scopes_.find(value[i].text, &id) : nullptr;
+    if (!v) continue;
+    reads_.push_back(id);
+    m.passed = m.passed || v->fromParameters;
+  }
+  m.readsTo = reads_.size();
+  made_.push_back(m);
+}
+
+void ShaderMeasure::floorsDone() {
+  // Which values reach what the function gives: followed back from its end, with every assignment taken to replace
+  // the value and no way back round a loop, so that a value counts only where it surely reaches.
+  std::unordered_set<uint32_t> live;
+  std::vector<int64_t> cost(loops_.size() + 1), passed(loops_.size() + 1);  // the function's own last
+  for (size_t i = made_.size(); i-- > 0;) {
+    const Made& m = made_[i];
+    if (!m.given && (m.target == Made::kNothing || !live.count(m.target))) continue;
+    if (m.replaces) live.erase(m.target);
+    live.insert(reads_.begin() + m.readsFrom, reads_.begin() + m.readsTo);
+    const size_t at = m.loop == SIZE_MAX ? loops_.size() : m.loop;
+    cost[at] = add(cost[at], m.cost);
+    if (m.passed) passed[at] = add(passed[at], m.cost);
+  }
+  // Loops inside loops first. A loop whose turns surely cost more than the driver unrolls stays a loop, and costs
+  // its body once in the loop around it; one it unrolls costs it once per turn, and one that may be unrolled
+  // otherwise nothing sure.
+  //
+  // What the text tells for sure is a guess all the same: the driver folds what it can before it counts, and a read
+  // multiplied by nothing, or made at coordinates that fold to the same, costs it nothing. So a loop taken to stay a
+  // loop counts as many turns as it takes to count the reads the driver could make if it unrolled the loop after
+  // all: a turn may then cost it kUnrolledCost / turns of its instructions, each read two at least (the read, and
+  // what takes in its value), while a turn here counts a read for every two of its instructions at most. Where the
+  // text tells the truth, that is half the turns or so.
+  for (size_t k = loops_.size(); k-- > 0;) {
+    LoopRecord& r = loops_[k];
+    const bool kept = r.candidate && multiply(cost[k], r.turns) > kUnrolledCost;
+    const int64_t reads = kUnrolledCost / std::max<int64_t>(r.turns, 1) / 2 * r.turns;  // the most it could make
+    r.counted = kept ? std::min(r.turns, (2 * reads + cost[k] - 1) / cost[k]) : std::max<int64_t>(r.turns, 1);
+    if (kept && r.counted < r.turns) keptTurns_[r.serial] = r.counted;
+    const int64_t times = kept ? 1 : r.sure ? r.turns : 0;
+    const size_t parent = r.parent == SIZE_MAX ? loops_.size() : r.parent;
+    cost[parent] = add(cost[parent], multiply(cost[k], times));
+    passed[parent] = add(passed[parent], multiply(passed[k], times));
+  }
+  floor_.called = passed[loops_.size()];
+  // The loops counted once so far: each turn counted, in every counted turn of the loops around it.
+  for (const LoopRecord& r : loops_) {
+    if (!r.candidate || r.counted < 2) continue;
+    int64_t around = 1;
+    for (size_t p = r.parent; p != SIZE_MAX; p = loops_[p].parent) around = multiply(around, loops_[p].counted);
+    current_->own.add(r.turn, multiply(r.counted - 1, around));
+    for (size_t i = r.callsFrom; i < r.callsTo; ++i)
+      current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, r.counted);
+  }
+}
+
+bool ShaderMeasure::differsEachTurn(ShaderTokenSpan tokens) {
+  for (const Level& l : levels_) {
+    if (l.kind != Level::Loop && l.kind != Level::Do) continue;
+    bool counter = false;
+    for (size_t i = 0; i < tokens.size() && !counter; ++i) {
+      const ShaderToken& t = tokens[i];
+      uint32_t id = 0;
+      if (!variableAt(tokens, i) || !scopes_.find(t.text, &id)) continue;
+      const auto m = l.moved.find(id);
+      counter = m != l.moved.end() && m->second.step.known() &&
+                shaderArithmetic("!=", m->second.step, ShaderValue::integer(0)).i;
+    }
+    if (!counter) return false;
+  }
+  return true;
+}
+
 void ShaderMeasure::parenthesizedCondition(std::vector<ShaderToken>* tokens) {
   ShaderToken t;
   if (!peek(t) || !t.is("(")) return;
@@ -812,6 +1016,13 @@ void ShaderMeasure::body() {
   ShaderToken t;
   while (!stopped_ && !levels_.empty() && peek(t)) {
     const bool jump = t.is("return") || t.is("break") || t.is("continue") || t.is("discard");
+    // A break may end the loop it stands in early, a return or discard every loop around it.
+    const bool exits = jump && !t.is("continue");
+    for (auto l = levels_.rbegin(); exits && l != levels_.rend(); ++l) {
+      if (l->kind != Level::Loop && l->kind != Level::Do) continue;
+      l->exits = true;
+      if (t.is("break")) break;
+    }
     if (t.is("}")) {
       take();
       while (levels_.back().kind != Level::Block) popLevel();
@@ -843,7 +1054,9 @@ void ShaderMeasure::body() {
       const int64_t before = taken_;
       if (jump) take();
       if (!jump) markTarget();
+      returning_ = t.is("return");
       const ShaderExpression::Result r = expression(false, true);
+      returning_ = false;
       if (t.is("return") && r.depth > currentProfile_.returned) {
         currentProfile_.returned = r.depth;
         currentProfile_.returnedOrigin = r.origin.line ? r.origin : here();

@@ -6,8 +6,10 @@
 // - It inlines every call, so a function costs its own tokens, branches, texture reads, arrays and nesting plus
 //   those of every call it makes, once per call, wherever the function's body stands (ShaderCallGraph).
 // - It unrolls a loop it can count to at most 32 turns, so what such a loop holds counts once per turn
-//   (ShaderLoops). It unrolls in NIR, whose values are no trees: a loop adds nothing to an expression's depth, whether
-//   each turn makes a fresh value or reads the one the turn before made.
+//   (ShaderLoops), unless the least its body surely costs the driver (ShaderFloor), times its turns, passes what the
+//   driver unrolls and nothing may force it: such a loop, as a rule one around a loop of texture reads, stays a loop
+//   and counts once. It unrolls in NIR, whose values are no trees: a loop adds nothing to an expression's depth,
+//   whether each turn makes a fresh value or reads the one the turn before made.
 // - Within a stretch of statements it substitutes a value assigned once (and a copy of one, and a call's result)
 //   into the expression that reads it, so a chain of such variables becomes one deep expression: a variable read
 //   brings the depth of its value, a call the depth of the function's returned value. A variable assigned more than
@@ -16,7 +18,10 @@
 //   time, recursing as they go (Mesa's range analysis, asked about a comparison, an abs, a clamp, a min or a max of
 //   it): so the chain of operations that makes each value is counted through every variable, assigned once or
 //   again and again, through calls, and through the turns of an unrolled loop, where a value carried from one turn
-//   to the next grows by the turn's chain each turn while a value made afresh each turn does not.
+//   to the next grows by the turn's chain each turn while a value made afresh each turn does not. The analysis
+//   stops at the value a loop that stays a loop carries into its next turn, so a chain across such a loop grows
+//   there by one turn's; it is counted with the turns the loop's other costs count, for the driver may unroll it
+//   after all.
 // Every measure errs on the side of more: no use count is kept, overloads count as the costliest, a variable
 // assigned once so far counts as assigned once, and a loop counts as unrolled where the driver might unroll it.
 //
@@ -39,6 +44,7 @@
 #include "ShaderFolding.h"
 #include "ShaderLexer.h"
 #include "ShaderLimits.h"
+#include "ShaderLoops.h"
 #include "ShaderScopes.h"
 
 class ShaderMeasure : private ShaderExpressionContext {
@@ -93,6 +99,36 @@ class ShaderMeasure : private ShaderExpressionContext {
     std::unordered_set<uint32_t> assigns, readEarly;
     int64_t longest = 0, assignedLongest = 0, carriedMost = -1;
     ShaderOrigin longestAt, carriedAt;
+    // A loop's record (in loops_), the indices that are no constant before it, and whether a break, return or
+    // discard may end it before its turns are done.
+    size_t record = 0;
+    int64_t indicesBefore = 0;
+    bool exits = false;
+  };
+  // What one expression of the function being read surely costs the driver (ShaderFloor), told once the whole
+  // function is read: only a value that reaches what the function gives back or leaves in the shader's variables
+  // is compiled.
+  struct Made {
+    static constexpr uint32_t kNothing = UINT32_MAX;
+    uint32_t target = kNothing;  // the variable it assigns
+    bool replaces = false;       // a whole new value
+    bool given = false;          // returned, or assigned to a variable beyond the function
+    bool passed = false;         // made of the function's parameters
+    int64_t cost = 0;
+    size_t loop = SIZE_MAX;      // the innermost loop around it
+    size_t readsFrom = 0, readsTo = 0;  // the variables it reads, in reads_
+  };
+  // A loop of the function being read: what a turn costs and what counted it, until the function is read and it is
+  // known whether the driver surely keeps it.
+  struct LoopRecord {
+    size_t parent = SIZE_MAX;
+    uint32_t serial = 0;  // its level's
+    int64_t turns = 0;
+    bool sure = false;       // its turns are surely the driver's, each with the whole body
+    bool candidate = false;  // counted once for now: it may stay a loop, if its turns surely cost enough
+    int64_t counted = 1;     // the turns its costs count
+    ShaderCosts turn;
+    size_t callsFrom = 0, callsTo = 0;
   };
   // A function whose body waits for the functions it calls to be defined: its tokens from the "(" on, and how
   // many of the names it calls are not yet defined.
@@ -142,8 +178,9 @@ class ShaderMeasure : private ShaderExpressionContext {
   void popLevel();
   // Ends a loop's level: what its body cost counts once per turn the driver unrolls it for.
   void loopEnded(const Level& l);
-  // The turns of a loop: how many the driver unrolls it for, 0 or 1 when it keeps it as a loop.
-  int64_t turnsOf(const Level& l);
+  // The turns of a loop: how many the driver unrolls it for, 0 or 1 when it keeps it as a loop; `exact` when they
+  // are counted from constants alone rather than guessed.
+  int64_t turnsOf(const Level& l, bool& exact);
   // What a loop's turns add to the chains of the values carried through them, and what the loop around it, if any,
   // takes of them.
   void chainsThrough(const Level& l, int64_t turns);
@@ -160,6 +197,11 @@ class ShaderMeasure : private ShaderExpressionContext {
   // A value made in the function being read: within the limit of chains, and the longest of the innermost loop.
   void chainMade(int64_t chain, ShaderOrigin where);
   void functionsDone();
+  // The end of a function, or of the text: a chain past its limit is told, unless a loop read so far stays a loop.
+  void chainsSettled();
+  // Reads the whole text again, the chains through each loop that stays a loop counted with the turns its other
+  // costs count: the result of run().
+  bool readAgain();
   bool stop(ShaderLimit limit, int64_t found, ShaderOrigin where, ShaderOrigin value = ShaderOrigin());
   // True when `found` keeps the limit; otherwise the reading stops with this finding, placed on `line` of the
   // function being read; `value`, when it has a line, is where the value that made it was made.
@@ -174,6 +216,14 @@ class ShaderMeasure : private ShaderExpressionContext {
   // After an expression whose tokens were recorded: what its assignments did to the values the compiler can fold,
   // and to the counters of the loops around it.
   void assignmentsDone(ShaderTokenSpan statement);
+  // After an expression whose tokens were recorded, and which made texture reads from `samples` on and the calls
+  // from `calls` on: what it surely costs the driver, added to the function's floor.
+  void floorDone(ShaderTokenSpan made, int64_t samples, size_t calls);
+  // Whether the tokens read a counter of every loop around them, so that unrolled, each turn makes them anew.
+  bool differsEachTurn(ShaderTokenSpan tokens);
+  // Once a function is read: what it surely costs, which of its loops the driver surely keeps, and the costs of
+  // those it does not counted once per turn after all.
+  void floorsDone();
 
   // The expression reader's questions.
   ShaderOperand operandOf(const ShaderToken& name) override;
@@ -224,6 +274,7 @@ class ShaderMeasure : private ShaderExpressionContext {
   int64_t tokens_ = 0;  // read from the text
   int64_t taken_ = 0;   // taken, from the text or a kept body
   bool stopped_ = false;
+  std::vector<ShaderToken> read_;  // every token taken from the text, for a second reading
   std::vector<ShaderToken> recording_;
   int recorders_ = 0;
 
@@ -238,6 +289,25 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::unordered_map<std::string_view, std::unordered_set<uint32_t>> uniformsOf_;  // the uniforms each name reads
   std::vector<ShaderFunction> functions_;
   std::unordered_map<std::string_view, Profile> profiles_;
+  // What the function being read surely costs the driver so far, and what a call of each function does (the least
+  // of its overloads).
+  ShaderFloor floor_;
+  std::unordered_map<std::string_view, ShaderFloor> floors_;
+  std::vector<Made> made_;
+  std::vector<uint32_t> reads_;
+  std::vector<LoopRecord> loops_;
+  // The chains through a loop the driver keeps count the turns its other costs count, which only the end of its
+  // function tells. So the first reading counts every turn, and a chain past its limit waits (chainPast_) for the
+  // end of its function; where a loop read by then stays a loop, the text is read again (again_), with the turns
+  // each such loop counts (keptTurns_, by the loop's serial number).
+  bool again_ = false;
+  std::unordered_map<uint32_t, int64_t> keptTurns_;
+  bool chainWaits_ = false;
+  struct {
+    int64_t found = 0;
+    ShaderOrigin where, value;
+  } chainPast_;
+  bool returning_ = false;  // the expression being read is returned
   ShaderFunction* current_ = nullptr;  // the function being read
   Profile currentProfile_;
   std::string_view open_;

@@ -13,6 +13,7 @@ struct ShaderVariable {
   uint32_t assignments = 0;
   bool substituted = false;  // the compiler substitutes its value where it is read
   bool uniform = false;
+  bool local = false;  // declared in a function
   int64_t components = 0;  // a uniform's, all of which reading it loads
   ShaderOrigin origin;     // where its value was made
   // Its value where the compiler can fold it to a constant; a function's parameter, or a value made of constants

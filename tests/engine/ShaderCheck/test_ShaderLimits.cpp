@@ -148,6 +148,69 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
   EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2);", before + helper)), 32);
 }
 
+TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerTurns) {
+  // The driver unrolls the inner loops first; a loop around them is unrolled only where its turns cost at most 32 x 26
+  // of its instructions, each read of a fresh texel and each sum it is added to one at least. Such a loop counts as
+  // many turns as hold the reads the driver could make if it unrolled it after all, having folded part of it away:
+  // 13 x 26 / 32 x 32 of 32 rows of 32 reads (416, 13 rows), 16 x 25 of 25 rows of 25 (400, 16 rows).
+  const std::string before = "uniform sampler2D t;\nuniform float w[32];\n";
+  auto loops = [&](int rows, int columns, const std::string& turn, const std::string& after = "gl_FragColor = s;") {
+    return shader("vec4 s = vec4(0.0);\nfor (int y = 0; y < " + std::to_string(rows) +
+                      "; y++) {\nfor (int x = 0; x < " + std::to_string(columns) + "; x++) {\n" + turn + "\n}\n}\n" +
+                      after,
+                  before);
+  };
+  const std::string read = "s += texture2D(t, vec2(float(x), float(y)));";
+  const std::string two = "s += texture2D(t, vec2(float(x), float(y))) + texture2D(t, vec2(float(y), float(x)));";
+  const std::string row =
+      "vec4 row(vec2 p) { vec4 s = vec4(0.0); for (int i = 0; i < 32; i++) { s += texture2D(t, p + vec2(float(i), "
+      "0.0)); } return s; }\n";
+  expectMeasures(
+      ShaderLimit::Samples,
+      {
+          {"32 rows of 32 reads: the rows stay a loop", loops(32, 32, read), 13 * 32},
+          {"25 rows of 25 weighted reads",
+           loops(25, 25, "float k = exp(-float(x * x + y * y) / a);\ns += texture2D(t, vec2(float(x), float(y))) * k;"),
+           16 * 25},
+          {"the rows written s = s + ...", loops(32, 32, "s = s + texture2D(t, vec2(float(x), float(y)));"), 13 * 32},
+          {"a loop of calls of a function that sums a row",
+           shader("vec4 s = vec4(0.0);\nfor (int j = 0; j < 32; j++) { s += row(vec2(0.0, float(j))); }\n"
+                  "gl_FragColor = s;",
+                  before + row),
+           13 * 32},
+          {"a sum a function returns",
+           shader("gl_FragColor = g();",
+                  before + "vec4 g() {\nvec4 s = vec4(0.0);\nfor (int y = 0; y < 32; y++)\n" +
+                      "for (int x = 0; x < 32; x++) " + read + "\nreturn s; }\n"),
+           13 * 32},
+          // Cheap enough to be unrolled whole: 32 rows of 2 x 8 reads and 8 sums are 768 of the driver's
+          // instructions; 32 of 2 x 9 reads and 9 sums are 864, and count 31 rows.
+          {"32 rows of 2 x 8 reads are unrolled", loops(32, 8, two), 32 * 16},
+          {"32 rows of 2 x 9 reads are not", loops(32, 9, two), 31 * 18},
+          // Where the driver may unroll the rows for all the text tells, every turn counts.
+          {"sums that reach no output", loops(32, 32, read, "r = s.x;"), 1024},
+          {"sums the output takes before they are made",
+           shader("vec4 s = vec4(0.0);\ngl_FragColor = s;\nfor (int y = 0; y < 32; y++) for (int x = 0; x < 32; x++) " +
+                      read,
+                  before),
+           1024},
+          {"a sum replaced before the output", loops(32, 32, read, "s = vec4(a);\ngl_FragColor = s;"), 1024},
+          {"the same texels in every turn: only the sums are sure",
+           loops(32, 9, "s += texture2D(t, vec2(a, b)) + texture2D(t, vec2(b, a));"), 32 * 18},
+          {"an array indexed by the rows' counter", loops(32, 32, read + "\ns *= w[y];"), 1024},
+          {"an array indexed by the columns' counter", loops(32, 32, read + "\ns *= w[x];"), 1024},
+          {"a break", loops(32, 32, read + "\nif (s.x > 9.0) break;"), 1024},
+          {"rows bounded by a parameter",
+           shader("gl_FragColor = g(32);",
+                  before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = 0; y < n; y++)\n" +
+                      "for (int x = 0; x < 32; x++) " + read + "\nreturn s; }\n"),
+           1024},
+          {"rows of a do-while", shader("vec4 s = vec4(0.0);\nint y = 0;\ndo { for (int x = 0; x < 32; x++) " + read +
+                                            " y++; } while (y < 32);\ngl_FragColor = s;", before),
+           1024},
+      });
+}
+
 TEST(ShaderLimits, ACallCostsItsFunctionWhereverItsBodyStands) {
   // Ten functions, each returning a 20-level expression that calls the next: defined callee first, or each
   // declared first and defined in the order they call one another.
