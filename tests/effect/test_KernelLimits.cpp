@@ -243,13 +243,16 @@ TEST_F(LimitsSession, ANineByNineConvolutionWrittenAsOneSumRenders) {
 
 // Kernels as users write them, which the check once refused: blurs and filters that keep their sample and weight in
 // variables declared before their loops, an ambient occlusion that adds up fresh values each turn, sphere tracing
-// that breaks out of its loop. Each renders on the small stack; on a flat layer every filter gives the layer back.
+// that breaks out of its loop, and 2-D filters whose loop over the rows the driver keeps as a loop around the
+// unrolled loop over the columns (a 25x25 Gaussian, a 32x32 box blur, 32 calls of a function that sums a row of 32).
+// Each renders on the small stack; on a flat layer every filter gives the layer back.
 TEST_F(LimitsSession, OrdinaryKernelsRenderOnASmallStack) {
   ASSERT_TRUE(kNoShaderCache);
   const std::filesystem::path folder = std::filesystem::path(TSY_SOURCE_DIR) / "tests/effect/data/ordinary";
-  const tsyhost::Image layer = flat(40, 24, 0.6f, 0.4f, 0.2f, 1.0f);
+  const tsyhost::Image layer = flat(72, 56, 0.6f, 0.4f, 0.2f, 1.0f);
   for (const char* name : {"row-box-blur", "bilateral-row", "ambient-occlusion", "gaussian-7x7", "gaussian-15x15",
-                           "bilateral-5x5", "sphere-tracing"}) {
+                           "bilateral-5x5", "sphere-tracing", "gaussian-25x25", "box-blur-32x32",
+                           "rows-of-row-sums"}) {
     std::ifstream in(folder / (std::string(name) + ".pbk"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty()) << name;
@@ -260,8 +263,8 @@ TEST_F(LimitsSession, OrdinaryKernelsRenderOnASmallStack) {
     EXPECT_TRUE(o.notices.empty()) << name << ": " << o.notices.front();
     if (std::string(name) == "sphere-tracing") continue;  // it draws a scene over the layer
     // Away from the edges, where transparent black comes in.
-    for (int y = 10; y < 14; ++y)
-      for (int x = 17; x < 23; ++x)
+    for (int y = 26; y < 30; ++y)
+      for (int x = 33; x < 39; ++x)
         for (int c = 0; c < 4; ++c)
           EXPECT_NEAR(o.image.at(x, y)[c], layer.at(x, y)[c], 2e-3) << name << " " << x << "," << y << " " << c;
   }
