@@ -78,6 +78,15 @@ const Construct kConstructs[] = {
                              tag + num(k) + ".5)).g;\n";
                     })};
      }},
+    // The driver keeps the loop around as a loop; the check counts as many of its turns as the reads the driver
+    // could make if it unrolled it.
+    {"loops around loops of reads",
+     [](long n, const std::string& tag) {
+       return Parts{"", "", numbered(n, [&](long k) {
+                      return "for (int y = 0; y < 32; y++) for (int x = 0; x < 32; x++) r += sampleNearest(src, "
+                             "outCoord() + float2(float(x), float(y) + " + tag + num(k) + ".5)).b;\n";
+                    })};
+     }},
     {"calls of a helper",
      [](long n, const std::string& tag) {
        return Parts{

@@ -107,6 +107,13 @@ std::string chainBroken(long n, const std::string& statement) {
   return numbered(n, [&](long k) { return (k % 256 == 255 ? "r = sin(r);\n" : "") + statement; });
 }
 
+// Texture reads in loops inside one another: `rows` turns around a loop of `columns` reads, each at a texel of its
+// own and added to what reaches the output.
+std::string readLoops(long rows, long columns) {
+  return bodyOnly("for (int y = 0; y < " + num(rows) + "; y++) {\nfor (int x = 0; x < " + num(columns) +
+                  "; x++) {\nr += sampleNearest(src, outCoord() + float2(float(x), float(y))).r;\n}\n}\n");
+}
+
 // f returns an expression of its first argument n levels deep, that argument read once.
 std::string deepFunction(long n) { return "float f(float x, float a) { return " + deep(n, "x") + "; }\n"; }
 
@@ -217,6 +224,10 @@ const std::vector<SweepDimension> kDimensions = {
        }
        return unrolledLoop("", open + "r = sin(r) + " + product + ";\n" + close, "", "");
      }},
+    // The driver unrolls the loop of reads, and the loop around it only while its turns cost at most 32 x 26 of its
+    // instructions: n rows of 32 reads, and 32 rows of n reads.
+    {"rows-of-reads", false, [](long n) { return readLoops(n, 32); }},
+    {"columns-of-reads", false, [](long n) { return readLoops(32, n); }},
     {"if-sequence", false, [](long n) { return bodyOnly(repeated(n, "if (a > 0.5) r += 1.0;\n")); }},
     {"statements", false, [](long n) { return bodyOnly(chainBroken(n, "r = r * 0.5 + a;\n")); }},
     // The same statements without the sines, each reading what the last made, and then a comparison of what the
