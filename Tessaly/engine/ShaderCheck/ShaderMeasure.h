@@ -7,9 +7,10 @@
 //   those of every call it makes, once per call, wherever the function's body stands (ShaderCallGraph).
 // - It unrolls a loop it can count to at most 32 turns, so what such a loop holds counts once per turn
 //   (ShaderLoops), unless the least its body surely costs the driver (ShaderFloor), times its turns, passes what the
-//   driver unrolls and nothing may force it: such a loop, as a rule one around a loop of texture reads, stays a loop
-//   and counts once. It unrolls in NIR, whose values are no trees: a loop adds nothing to an expression's depth,
-//   whether each turn makes a fresh value or reads the one the turn before made.
+//   driver unrolls and nothing may force it: such a loop, as a rule one around a loop of texture reads, stays a loop,
+//   and counts only the turns that hold the reads the driver could make if it unrolled it after all (floorsDone).
+//   It unrolls in NIR, whose values are no trees: a loop adds nothing to an expression's depth, whether each turn
+//   makes a fresh value or reads the one the turn before made.
 // - Within a stretch of statements it substitutes a value assigned once (and a copy of one, and a call's result)
 //   into the expression that reads it, so a chain of such variables becomes one deep expression: a variable read
 //   brings the depth of its value, a call the depth of the function's returned value. A variable assigned more than
