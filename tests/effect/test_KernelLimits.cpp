@@ -189,6 +189,34 @@ class LimitsSession : public SessionFixture {
     return o;
   }
 
+  // The kernel kept by the check, and rendered on a thread of the shader probe's 256 KiB.
+  void expectKeptOnTheProbesStack(const std::string& text) {
+    ShaderLimitFinding finding;
+    EXPECT_TRUE(kept(text, false, finding)) << describeShaderLimit(finding);
+    const Outcome o = run(file("kept.pbk", text), 256 * 1024);
+    EXPECT_TRUE(o.rendered) << o.error;
+    EXPECT_TRUE(o.notices.empty()) << o.notices.front();
+  }
+
+  // The kernel refused for its chain of values, in evaluatePixel at a line from `first` to `last`, before the driver
+  // sees it on that thread.
+  void expectChainRefused(const std::string& text, int first, int last) {
+    ShaderLimitFinding finding;
+    ASSERT_FALSE(kept(text, false, finding));
+    EXPECT_EQ(static_cast<int>(finding.limit), static_cast<int>(ShaderLimit::ValueChain))
+        << describeShaderLimit(finding);
+    EXPECT_EQ(finding.function, "evaluatePixel");
+    const Outcome refused = run(file("refused.pbk", text), 256 * 1024);
+    ASSERT_EQ(refused.notices.size(), 1u);
+    const std::string& notice = refused.notices.front();
+    EXPECT_NE(notice.find(describeShaderLimit(finding)), std::string::npos) << notice;
+    const size_t at = notice.find("; line ");
+    ASSERT_NE(at, std::string::npos) << notice;
+    const int line = std::atoi(notice.c_str() + at + 7);
+    EXPECT_GE(line, first) << notice;
+    EXPECT_LE(line, last) << notice;
+  }
+
   tsyhost::TempFolder folder{"tsy-limits-"};
   // These kernels test the check's limits and the driver's stack: the shader probe still takes each first, with a
   // time limit no load here reaches, so that only its crash or its memory could refuse one. The time the heaviest
@@ -327,26 +355,21 @@ TEST_F(LimitsSession, AChainCarriedThroughUnrolledTurnsIsRefusedAndAFreshOneKept
   ASSERT_TRUE(kNoShaderCache);
   const testkit::SweepDimension& carried = *testkit::findDimension("chain-loop");
   const testkit::SweepDimension& fresh = *testkit::findDimension("fresh-loop");
-  ShaderLimitFinding finding;
-  ASSERT_FALSE(kept(carried.text(150), false, finding));
-  EXPECT_EQ(static_cast<int>(finding.limit), static_cast<int>(ShaderLimit::ValueChain))
-      << describeShaderLimit(finding);
-  EXPECT_EQ(finding.function, "evaluatePixel");
-  const Outcome refused = run(file("carried.pbk", carried.text(150)), 256 * 1024);
-  ASSERT_EQ(refused.notices.size(), 1u);
   // Named at a line of the loop's statements (the kernel's lines 15 to 164).
-  const std::string& notice = refused.notices.front();
-  EXPECT_NE(notice.find(describeShaderLimit(finding)), std::string::npos) << notice;
-  const size_t at = notice.find("; line ");
-  ASSERT_NE(at, std::string::npos) << notice;
-  const int line = std::atoi(notice.c_str() + at + 7);
-  EXPECT_GE(line, 15) << notice;
-  EXPECT_LE(line, 164) << notice;
+  expectChainRefused(carried.text(150), 15, 164);
+  expectKeptOnTheProbesStack(fresh.text(150));
+}
 
-  EXPECT_TRUE(kept(fresh.text(150), false, finding)) << describeShaderLimit(finding);
-  const Outcome o = run(file("fresh.pbk", fresh.text(150)), 256 * 1024);
-  EXPECT_TRUE(o.rendered) << o.error;
-  EXPECT_TRUE(o.notices.empty()) << o.notices.front();
+// The same chain carried through 32 rows, each after a loop of texture reads: where the rows stay a loop (around 32
+// reads a row), the driver follows no chain back past the value a row carries into the next, and the check counts
+// the chain over the 13 rows the loop's reads count, so 20 statements a row are kept and render on the probe's small
+// stack; around 8 reads a row, the check takes the driver to unroll the rows, counts all 32, and refuses the same
+// statements where they carry the chain.
+TEST_F(LimitsSession, AChainAcrossRowsTheDriverKeepsIsKeptAndAcrossUnrolledRowsRefused) {
+  ASSERT_TRUE(kNoShaderCache);
+  expectKeptOnTheProbesStack(testkit::findDimension("chain-kept-rows")->text(20));
+  // Named at a line of the statements that carry the chain (the kernel's lines 19 to 38).
+  expectChainRefused(testkit::findDimension("chain-rows")->text(20), 19, 38);
 }
 
 // Loops inside one another that the driver keeps as loops cost it no more than one turn each, however many turns

@@ -114,6 +114,15 @@ std::string readLoops(long rows, long columns) {
                   "; x++) {\nr += sampleNearest(src, outCoord() + float2(float(x), float(y))).r;\n}\n}\n");
 }
 
+// n statements that carry r from row to row of `columns` texture reads each, 32 rows, then a comparison of r: the
+// driver keeps the rows a loop around 32 reads, and the chain it follows back from the comparison stops at the value
+// carried into the next row.
+std::string chainRows(long n, long columns) {
+  return bodyOnly("float4 s = float4(0.0);\nfor (int y = 0; y < 32; y++) {\nfor (int x = 0; x < " + num(columns) +
+                  "; x++) {\ns += sampleNearest(src, outCoord() + float2(float(x), float(y)));\n}\n" +
+                  repeated(n, "r = r * 0.5 + a;\n") + "}\nif (r > 1000.0) r = 0.0;\nr += s.r;\n");
+}
+
 // f returns an expression of its first argument n levels deep, that argument read once.
 std::string deepFunction(long n) { return "float f(float x, float a) { return " + deep(n, "x") + "; }\n"; }
 
@@ -263,6 +272,10 @@ const std::vector<SweepDimension> kDimensions = {
        return bodyOnly("for (int i = 0; i < 32; i++) {\n" + repeated(n, "r = r * 0.5 + a;\n") +
                        "if (r > 1000.0) break;\n}\n");
      }},
+    // The same chain carried through rows that stay a loop (around 32 reads a row) and through rows of 8 reads,
+    // which the check takes the driver to unroll.
+    {"chain-kept-rows", false, [](long n) { return chainRows(n, 32); }},
+    {"chain-rows", false, [](long n) { return chainRows(n, 8); }},
     {"fresh-loop", false,
      [](long n) {
        return bodyOnly("for (int i = 0; i < 32; i++) {\nfloat c = a * float(i);\n" +

@@ -211,6 +211,34 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
       });
 }
 
+TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) {
+  // The driver's range analysis stops at the value a loop it keeps carries into its next turn; the check counts a
+  // chain across such a loop over the turns the loop's reads count (13 of 32 rows of 32 reads), where a loop the
+  // driver may unroll counts all 32. Each row carries r through 20 statements of 2 operations, and the operations
+  // that make r before the rows and the output after them add 4.
+  const std::string before = "uniform sampler2D t;\nuniform float w[32];\n";
+  const std::string chain = repeated(20, "r = r * 0.5 + a;\n");
+  auto rows = [&](int columns, const std::string& accumulator, const std::string& extra = "") {
+    return "for (int y = 0; y < 32; y++) {\nfor (int x = 0; x < " + std::to_string(columns) + "; x++) {\n" +
+           accumulator + " += texture2D(t, vec2(float(x), float(y)));\n}\n" + chain + extra + "}\n";
+  };
+  auto kernel = [&](const std::string& loops) {
+    return shader("vec4 s = vec4(0.0);\nvec4 u = vec4(0.0);\nr = a + b;\n" + loops + "gl_FragColor = (s + u) * r;",
+                  before);
+  };
+  expectMeasures(ShaderLimit::ValueChain,
+                 {
+                     {"rows of 32 reads: the rows stay a loop", kernel(rows(32, "s")), 4 + 13 * 40},
+                     {"two such loops one after the other", kernel(rows(32, "s") + rows(32, "u")), 4 + 2 * 13 * 40},
+                     {"a chain past the limit within one row is still counted whole",
+                      kernel(rows(32, "s", repeated(600, "r = r * 0.5 + a;\n"))), 4 + 13 * 1240},
+                     // Where the driver may unroll the rows for all the text tells, every turn counts.
+                     {"rows of 8 reads", kernel(rows(8, "s")), 4 + 32 * 40},
+                     {"an array indexed by the rows' counter", kernel(rows(32, "s", "r *= w[y];\n")), 4 + 32 * 41},
+                     {"a break", kernel(rows(32, "s", "if (r > 8.0) break;\n")), 4 + 32 * 40},
+                 });
+}
+
 TEST(ShaderLimits, ACallCostsItsFunctionWhereverItsBodyStands) {
   // Ten functions, each returning a 20-level expression that calls the next: defined callee first, or each
   // declared first and defined in the order they call one another.
