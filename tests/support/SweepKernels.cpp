@@ -348,6 +348,25 @@ const std::vector<SweepDimension> kDimensions = {
          return "float " + b + "[1024];\n" + b + "[int(a)] = a;\nr += " + b + "[int(a * 2.0)];\n";
        }));
      }},
+    // A matrix of constants read at an index the driver cannot fold: each read becomes a copy of the constant that
+    // the driver stores and loads lane by lane, and what it spends grows much faster than the reads.
+    {"constant-matrix-columns", false,
+     [](long n) {
+       return bodyOnly("float4x4 m = float4x4(1.0);\nfloat4 v = float4(0.0);\nint k = int(a * 3.0);\n" +
+                       repeated(n, "v += m[k];\n") + "r = v.x + v.y + v.z + v.w;\n");
+     }},
+    {"constant-matrix-elements", false,
+     [](long n) {
+       return bodyOnly("float4x4 m = float4x4(1.0);\nint k = int(a * 3.0);\n" +
+                       numbered(n, [](long i) { return "r += m[k][" + num(i % 4) + "];\n"; }));
+     }},
+    // The same read in a helper: each call inlined makes a copy of its own.
+    {"constant-matrix-calls", false,
+     [](long n) {
+       return kernel("", "float4 column(int k)\n{\nfloat4x4 m = float4x4(1.0);\nreturn m[k];\n}\n",
+                     "float4 v = float4(0.0);\nint k = int(a * 3.0);\n" + repeated(n, "v += column(k);\n") +
+                         "r = v.x + v.y + v.z + v.w;\n");
+     }},
     {"functions", false,
      [](long n) {
        // Each called on `a`, so that no result is a constant that folds away, and apart, so that no result feeds
