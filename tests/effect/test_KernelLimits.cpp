@@ -95,6 +95,9 @@ const Construct kConstructs[] = {
     {"statements", ShaderLimit::Tokens, 30000},
     {"if-sequence", ShaderLimit::Branches, 5000},
     {"texture-samples", ShaderLimit::Samples, 2000},
+    {"constant-matrix-columns", ShaderLimit::ConstantReads, 40},
+    {"constant-matrix-elements", ShaderLimit::ConstantReads, 40},
+    {"constant-matrix-calls", ShaderLimit::ConstantReads, 40},
     {"macro-nesting", ShaderLimit::MacroNesting, 1000},
     {"macro-condition", ShaderLimit::MacroExpansion, 40},
     {"macro-empty-arguments", ShaderLimit::MacroExpansion, 2000},
@@ -189,15 +192,6 @@ class LimitsSession : public SessionFixture {
     return o;
   }
 
-  // The kernel kept by the check, and rendered on a thread of the shader probe's 256 KiB.
-  void expectKeptOnTheProbesStack(const std::string& text) {
-    ShaderLimitFinding finding;
-    EXPECT_TRUE(kept(text, false, finding)) << describeShaderLimit(finding);
-    const Outcome o = run(file("kept.pbk", text), 256 * 1024);
-    EXPECT_TRUE(o.rendered) << o.error;
-    EXPECT_TRUE(o.notices.empty()) << o.notices.front();
-  }
-
   // The kernel refused for its chain of values, in evaluatePixel at a line from `first` to `last`, before the driver
   // sees it on that thread.
   void expectChainRefused(const std::string& text, int first, int last) {
@@ -215,6 +209,17 @@ class LimitsSession : public SessionFixture {
     const int line = std::atoi(notice.c_str() + at + 7);
     EXPECT_GE(line, first) << notice;
     EXPECT_LE(line, last) << notice;
+  }
+
+  // A kernel file the check keeps, rendered at 32 bits on a stack of `bytes` with no notice.
+  Outcome keptAndRendered(const std::string& what, const std::string& name, const std::string& text,
+                          const tsyhost::Image& layer, size_t bytes = 512 * 1024) {
+    ShaderLimitFinding finding;
+    EXPECT_TRUE(kept(text, false, finding)) << what << ": " << describeShaderLimit(finding);
+    const Outcome o = run(file(name, text), bytes, layer, tsyhost::Depth::Float32);
+    EXPECT_TRUE(o.rendered) << what << ": " << o.error;
+    EXPECT_TRUE(o.notices.empty()) << what << ": " << (o.notices.empty() ? "" : o.notices.front());
+    return o;
   }
 
   tsyhost::TempFolder folder{"tsy-limits-"};
@@ -328,6 +333,16 @@ TEST_F(LimitsSession, KernelsTheDriverCannotTakeAreRefusedBeforeItSeesThem) {
   } cases[] = {
       // Unrolled, r is added to 32,768 times one after another: the chain of values passes its limit first.
       {"three nested loops of 32 turns", kernel("", loops), ShaderLimit::ValueChain},
+      // Some 60 s: each read of a constant matrix at an index the driver cannot fold is a copy of it.
+      {"a constant float4x4 read 40 times at a parameter's index",
+       kernel("parameter int k;\n", "float4x4 m = float4x4(1.0);\nfloat4 v = float4(a);\n" +
+                                          repeated(40, "v += m[k];\n") + "r += v.x;\n"),
+       ShaderLimit::ConstantReads},
+      // Over 60 s: loops the driver keeps, each reading a copy of its own.
+      {"20 loops bounded by a parameter, each reading a constant float4x4 at its counter",
+       kernel("parameter int k;\n", "float4x4 m = float4x4(1.0);\nfloat4 v = float4(a);\n" +
+                                          repeated(20, "for (int i = 0; i < k; i++) v += m[i];\n") + "r += v.x;\n"),
+       ShaderLimit::ConstantReads},
       // Each within its own limit; together past the budget.
       {"250 float4x4 parameters read once, and 400 linear reads",
        kernel(numbered(250, [](long k) { return "parameter float4x4 m" + std::to_string(k) + ";\n"; }),
@@ -357,7 +372,7 @@ TEST_F(LimitsSession, AChainCarriedThroughUnrolledTurnsIsRefusedAndAFreshOneKept
   const testkit::SweepDimension& fresh = *testkit::findDimension("fresh-loop");
   // Named at a line of the loop's statements (the kernel's lines 15 to 164).
   expectChainRefused(carried.text(150), 15, 164);
-  expectKeptOnTheProbesStack(fresh.text(150));
+  keptAndRendered("made afresh", "fresh.pbk", fresh.text(150), flat(2, 2, 0.6f, 0.4f, 0.2f, 1.0f), 256 * 1024);
 }
 
 // The same chain carried through 32 rows, each after a loop of texture reads: where the rows stay a loop (around 32
@@ -367,9 +382,41 @@ TEST_F(LimitsSession, AChainCarriedThroughUnrolledTurnsIsRefusedAndAFreshOneKept
 // statements where they carry the chain.
 TEST_F(LimitsSession, AChainAcrossRowsTheDriverKeepsIsKeptAndAcrossUnrolledRowsRefused) {
   ASSERT_TRUE(kNoShaderCache);
-  expectKeptOnTheProbesStack(testkit::findDimension("chain-kept-rows")->text(20));
+  keptAndRendered("kept rows", "kept-rows.pbk", testkit::findDimension("chain-kept-rows")->text(20),
+                  flat(2, 2, 0.6f, 0.4f, 0.2f, 1.0f), 256 * 1024);
   // Named at a line of the statements that carry the chain (the kernel's lines 19 to 38).
   expectChainRefused(testkit::findDimension("chain-rows")->text(20), 19, 38);
+}
+
+// Matrices read at an index the driver cannot fold, in the forms it compiles quickly however many reads: a matrix
+// that is no constant (a parameter, its copy, one made of outCoord()), a float4 or an array assigned element by
+// element, the turns of an unrolled loop reading one copy, a loop's counter. The check keeps them, and they render.
+TEST_F(LimitsSession, MatricesReadAtIndicesTheDriverTakesQuicklyRender) {
+  ASSERT_TRUE(kNoShaderCache);
+  auto kernel = [](const std::string& body) {
+    return "<languageVersion : 1.0;>\nkernel Reads\n<namespace : \"tessaly.tests\"; vendor : \"Tessaly\"; "
+           "version : 1;>\n{\ninput image4 src;\noutput pixel4 dst;\nparameter int k <minValue : 0; maxValue : 3; "
+           "defaultValue : 3;>;\nparameter float4x4 pm;\nvoid evaluatePixel()\n{\nfloat4 r = float4(0.0);\n" +
+           body + "dst = r;\n}\n}\n";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a copy of a parameter", kernel("float4x4 m = pm;\n" + repeated(40, "r += m[k];\n"))},
+      {"a parameter, column and component", kernel(repeated(40, "r.x += pm[k][2];\n"))},
+      {"a matrix made of outCoord()", kernel("float4x4 m = float4x4(outCoord().x);\n" + repeated(40, "r += m[k];\n"))},
+      {"a float4", kernel("float4 c = float4(1.0, 2.0, 3.0, 4.0);\n" + repeated(40, "r.x += c[k];\n"))},
+      {"an array assigned element by element",
+       kernel("float4 w[4];\nw[0] = float4(1.0);\nw[1] = float4(2.0);\nw[2] = float4(3.0);\nw[3] = float4(4.0);\n" +
+              repeated(40, "r += w[k];\n"))},
+      {"32 unrolled turns", kernel("float4x4 m = float4x4(1.0);\nfor (int i = 0; i < 32; i++) r += m[k];\n")},
+      {"unrolled loops' counters",
+       kernel("float4x4 m = float4x4(1.0);\n" + repeated(40, "for (int i = 0; i < 4; i++) r += m[i];\n"))},
+      {"a loop bounded by a parameter", kernel("float4x4 m = float4x4(1.0);\nfor (int i = 0; i < k; i++) r += m[i];\n")},
+  };
+  const tsyhost::Image layer = flat(2, 2, 0.6f, 0.4f, 0.2f, 1.0f);
+  for (const auto& c : cases) keptAndRendered(c.what, "reads.pbk", c.text, layer);
 }
 
 // Loops inside one another that the driver keeps as loops cost it no more than one turn each, however many turns
@@ -399,11 +446,8 @@ TEST_F(LimitsSession, NestedLoopsTheDriverKeepsAsLoopsRender) {
   };
   const tsyhost::Image layer = flat(2, 2, 0.6f, 0.4f, 0.2f, 1.0f);
   for (const auto& c : cases) {
-    ShaderLimitFinding finding;
-    EXPECT_TRUE(kept(c.text, false, finding)) << c.what << ": " << describeShaderLimit(finding);
-    const Outcome o = run(file("loops.pbk", c.text), 512 * 1024, layer, tsyhost::Depth::Float32);
-    ASSERT_TRUE(o.rendered) << c.what << ": " << o.error;
-    EXPECT_TRUE(o.notices.empty()) << c.what << ": " << o.notices.front();
+    const Outcome o = keptAndRendered(c.what, "loops.pbk", c.text, layer);
+    if (!o.rendered) continue;
     for (int c4 = 0; c4 < 4; ++c4) EXPECT_NEAR(o.image.at(1, 1)[c4], layer.at(1, 1)[c4], 1e-6) << c.what << " " << c4;
   }
 }

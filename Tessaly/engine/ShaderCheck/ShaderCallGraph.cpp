@@ -12,6 +12,7 @@ void ShaderCosts::add(const ShaderCosts& other, int64_t times) {
   elements = saturating::add(elements, multiply(other.elements, times));
   branches = saturating::add(branches, multiply(other.branches, times));
   samples = saturating::add(samples, multiply(other.samples, times));
+  constantReads = saturating::add(constantReads, other.constantReads);
 }
 
 ShaderCosts ShaderCosts::since(const ShaderCosts& before) const {
@@ -20,6 +21,7 @@ ShaderCosts ShaderCosts::since(const ShaderCosts& before) const {
   added.elements = subtract(elements, before.elements);
   added.branches = subtract(branches, before.branches);
   added.samples = subtract(samples, before.samples);
+  added.constantReads = subtract(constantReads, before.constantReads);
   return added;
 }
 
@@ -44,6 +46,7 @@ std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functi
     own.costs.elements = std::max(own.costs.elements, f.own.elements);
     own.costs.branches = std::max(own.costs.branches, f.own.branches);
     own.costs.samples = std::max(own.costs.samples, f.own.samples);
+    own.costs.constantReads = std::max(own.costs.constantReads, f.own.constantReads);
     own.nesting = std::max(own.nesting, f.nesting);
   }
   for (const ShaderFunction& f : functions) {

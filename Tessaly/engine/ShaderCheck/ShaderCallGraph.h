@@ -6,19 +6,22 @@
 #include <string_view>
 #include <vector>
 
-// The costs that add up as a function grows: each is counted once per turn of a loop the compiler unrolls, and once
-// per call.
+// The costs that add up as a function grows: each is counted once per call, and all but the constant tables' reads
+// once per turn of a loop the compiler unrolls.
 struct ShaderCosts {
   int64_t tokens = 0;
   int64_t elements = 0;  // components of arrays and structures
   int64_t branches = 0;  // ifs and loops
   int64_t samples = 0;   // texture reads
+  // Reads of a constant table at an index the compiler cannot fold: each is a copy of the table. The turns of an
+  // unrolled loop read one copy, made before the loop is unrolled.
+  int64_t constantReads = 0;
 
-  // Adds `other` `times` times over.
+  // Adds `other` `times` times over, its constant tables' reads once.
   void add(const ShaderCosts& other, int64_t times = 1);
   // What has been added since `before`.
   ShaderCosts since(const ShaderCosts& before) const;
-  // What has been added since `before` counts `times` times.
+  // What has been added since `before` counts `times` times, the constant tables' reads once.
   void repeatSince(const ShaderCosts& before, int64_t times);
 };
 

@@ -327,16 +327,19 @@ bool ShaderExpression::closeBracket(const ShaderToken& at) {
       index = operands_.back();
       operands_.pop_back();
     }
-    const ShaderValue& v = index.value;
-    if (v.known() && !context_.indexed(v.kind == ShaderValue::Int ? v.i : fromDouble(v.f), at)) stopped_ = true;
     Operand array;
     array.depth = done.baseDepth;
     array.origin = done.baseOrigin;
+    array.name = done.baseName;
+    array.form = done.baseForm;
+    if (!context_.indexed(array, index, at)) stopped_ = true;
+    array.name = {};
+    array.form = Operand::Other;
     keepLongest(array, done.longest);
     if (stopped_ || !pushOver({&array, &index}, ShaderValue(), at)) return false;
     keepLongest(array, index);
     passChain(operands_.back(), array);
-    if (!done.baseName.empty()) {
+    if (!done.baseName.empty() && done.baseForm != Operand::Call) {
       operands_.back().name = done.baseName;
       operands_.back().form = Operand::Selection;
     }
@@ -354,7 +357,10 @@ bool ShaderExpression::closeBracket(const ShaderToken& at) {
   if (done.constructor || done.op.empty()) {
     result.depth = inner.depth + 1;
     result.origin = inner.origin;
-    if (done.constructor) result.value = construct(done.op, done.arguments, done.first, done.second, done.third);
+    if (done.constructor) {
+      result.value = construct(done.op, done.arguments, done.first, done.second, done.third);
+      result.name = done.op;
+    }
     if (!result.value.known()) passChain(result, inner);
   } else if (!context_.called(done.at, inner, result)) {
     stopped_ = true;
@@ -387,7 +393,10 @@ bool ShaderExpression::operatorToken(const ShaderToken& t, bool commaEnds, bool&
     index.baseDepth = array.depth;
     index.baseOrigin = array.origin;
     index.longest = array;
-    if (array.form == Operand::Variable || array.form == Operand::Selection) index.baseName = array.name;
+    if (array.form == Operand::Variable || array.form == Operand::Selection || array.form == Operand::Call) {
+      index.baseName = array.name;
+      index.baseForm = array.form;
+    }
     index.operandBase = operands_.size();
     return pushPending(index, t);
   }

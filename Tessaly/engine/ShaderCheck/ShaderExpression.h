@@ -51,7 +51,7 @@ struct ShaderOperand {
   };
   int64_t depth = 0;
   ShaderValue value;
-  std::string_view name;  // the variable of a Variable or Selection
+  std::string_view name;  // the variable of a Variable or Selection, the type a constructor's Call makes
   Form form = Other;
   ShaderOrigin origin;
   // The longest run of operations from where its value starts (a constant, a uniform, an input, a texture read) to
@@ -80,8 +80,8 @@ class ShaderExpressionContext {
   virtual bool called(const ShaderToken& name, const ShaderOperand& arguments, ShaderOperand& result) = 0;
   // An assignment (op "=", "+=" and the like, or "++" and "--" with an empty value). False stops the reading.
   virtual bool assigned(const ShaderOperand& target, std::string_view op, const ShaderOperand& value) = 0;
-  // An index whose value is known. False stops the reading.
-  virtual bool indexed(int64_t index, const ShaderToken& at) = 0;
+  // An index into `array` (a variable's operand, a part of one, or any other), known or not. False stops the reading.
+  virtual bool indexed(const ShaderOperand& array, const ShaderOperand& index, const ShaderToken& at) = 0;
   // A level the expression reached, each time it reaches a new deepest one: an operand that deep (or, with no
   // origin, one bound to become that deep at `at`). False stops the reading.
   virtual bool reached(const ShaderOperand& deepest, const ShaderToken& at) = 0;
@@ -122,7 +122,8 @@ class ShaderExpression {
     ShaderOrigin baseOrigin = {};
     ShaderOperand deepestArgument = {};
     ShaderOperand longest = {};  // a call's or index's operand and arguments: the longest chain and carried run
-    std::string_view baseName = {};  // an index's variable
+    std::string_view baseName = {};  // an index's variable, or the type its constructor makes
+    ShaderOperand::Form baseForm = ShaderOperand::Other;  // an index's: what the array is written as
     bool constructor = false;
     int arguments = 0;
     ShaderValue first = {}, second = {}, third = {};  // a call's first arguments, for constants made by conversions

@@ -10,7 +10,7 @@ ShaderFolded ShaderFolded::combine(const ShaderFolded& a, const ShaderFolded& b,
 }
 
 ShaderFolded ShaderFolding::fold(ShaderTokenSpan tokens) {
-  parameters_ = other_ = false;
+  parameters_ = other_ = constructed_ = false;
   ShaderSpanSource source(tokens);
   const ShaderExpression::Result r = expression_.read(source, false);
   ShaderFolded f;
@@ -18,7 +18,8 @@ ShaderFolded ShaderFolding::fold(ShaderTokenSpan tokens) {
   // Tokens the expression did not take make it something else than one expression.
   if (r.empty || source.peek(rest)) return f;
   f.value = r.value;
-  f.fromParameters = !f.value.known() && parameters_ && !other_;
+  f.fromParameters = !f.value.known() && parameters_ && !other_ && !constructed_;
+  f.ofConstants = !other_;
   return f;
 }
 
@@ -29,12 +30,16 @@ ShaderOperand ShaderFolding::operandOf(const ShaderToken& name) {
     o.value = c->second;
     return o;
   }
+  if (isTypeName(name.text)) {
+    constructed_ = true;
+    return o;
+  }
   const ShaderVariable* v = scopes_.find(name.text);
   if (v && v->value.known())
     o.value = v->value;
   else if (v && v->fromParameters)
     parameters_ = true;
-  else
+  else if (!v || !v->constantTable)  // a constant table is a constant to the compiler, though no number
     other_ = true;
   return o;
 }

@@ -13,6 +13,9 @@
 struct ShaderFolded {
   ShaderValue value;
   bool fromParameters = false;  // not known here, but made of constants and parameters only
+  // Made of constants and a function's parameters only, of whatever type: a constant to the compiler once calls are
+  // inlined, where the value tells only a number.
+  bool ofConstants = false;
 
   bool foldable() const { return value.known() || fromParameters; }
   // A value made of two: known when both are, from parameters when both are foldable.
@@ -59,7 +62,7 @@ class ShaderFolding : private ShaderExpressionContext {
   bool isTypeName(std::string_view name) override;
   bool called(const ShaderToken& name, const ShaderOperand& arguments, ShaderOperand& result) override;
   bool assigned(const ShaderOperand&, std::string_view, const ShaderOperand&) override;
-  bool indexed(int64_t, const ShaderToken&) override { return true; }
+  bool indexed(const ShaderOperand&, const ShaderOperand&, const ShaderToken&) override { return true; }
   bool reached(const ShaderOperand&, const ShaderToken&) override { return true; }
   bool parenthesized(int64_t, const ShaderToken&) override { return true; }
 
@@ -68,4 +71,5 @@ class ShaderFolding : private ShaderExpressionContext {
   ShaderExpression expression_;
   bool parameters_ = false;  // the tokens read a parameter, or a value made of parameters
   bool other_ = false;       // they read something no folding can know
+  bool constructed_ = false;  // they construct a value of a built-in type, which no number tells
 };

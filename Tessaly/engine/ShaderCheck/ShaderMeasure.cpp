@@ -170,6 +170,7 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
   }
   if (stopped_ || !peek(t)) return -1;
   lastTypeIsStructure_ = t.is("struct");
+  lastTypeIsMatrix_ = isMatrixType(t.text);
   if (t.is("struct")) return structure();
   if (t.kind != ShaderToken::Identifier) return -1;
   take();
@@ -332,6 +333,7 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     ShaderVariable v;
     v.uniform = qualifiers.isUniform;
     v.components = multiply(typeSize, elements);
+    v.table = (array || lastTypeIsMatrix_) && !lastTypeIsStructure_ && !v.uniform;
     if (peek(t) && t.is("=")) {
       take();
       const size_t from = recordFrom();
@@ -343,6 +345,7 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
         v.value = folded.value;
         v.fromParameters = folded.fromParameters;
       }
+      v.constantTable = v.table && (qualifiers.isConst || folding_.fold(recorded(from)).ofConstants);
       recordDone();
       initialized = true;
       start.depth = init.depth;
@@ -514,6 +517,8 @@ void ShaderMeasure::define(const ShaderToken& name) {
     const ShaderOperand argument;
     ShaderVariable v;
     v.fromParameters = true;
+    // Whatever a call passes, a constant table too.
+    v.table = v.constantTable = array || lastTypeIsMatrix_;
     declare(parameter, &argument, array || lastTypeIsStructure_ ? multiply(size, elements) : 0, v);
   }
   const bool defined = !stopped_ && peek(t) && t.is(")") && (take(), peek(t)) && t.is("{");
@@ -605,7 +610,8 @@ void ShaderMeasure::popLevel() {
 
 void ShaderMeasure::loopEnded(const Level& l) {
   bool exact = false;
-  const int64_t turns = turnsOf(l, exact);
+  uint32_t compared = 0;
+  const int64_t turns = turnsOf(l, exact, compared);
   // Only a loop counted from constants alone, that nothing may end before its turns are done (the driver counts a
   // do-while's turns its own way), surely has them all. Where no index that is no constant may force it, it may
   // stay a loop: it counts once until the whole function tells what its turns surely cost (floorsDone).
@@ -620,20 +626,24 @@ void ShaderMeasure::loopEnded(const Level& l) {
   // The chains through it count the turns its costs count, once the first reading has told them.
   const auto counted = keptTurns_.find(l.serial);
   chainsThrough(l, counted == keptTurns_.end() ? turns : counted->second);
+  for (const auto& read : l.counterReads)
+    if (turns < 2 || read.first != compared) readConstants(read.second.count, read.second.line);
   if (turns < 2 || r.candidate) return;
   current_->own.repeatSince(l.before, turns);
   for (size_t i = l.callsBefore; i < current_->calls.size(); ++i)
     current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, turns);
 }
 
-int64_t ShaderMeasure::turnsOf(const Level& l, bool& exact) {
+int64_t ShaderMeasure::turnsOf(const Level& l, bool& exact, uint32_t& compared) {
   const ShaderComparison c = readComparison({l.condition.data(), l.condition.data() + l.condition.size()});
   int64_t turns = 0;
   exact = false;  // counted from constants, rather than guessed
+  compared = 0;
   for (int side = 0; side < 2 && !c.op.empty() && !turns; ++side) {
     uint32_t id = 0;
     const std::string_view name = ShaderComparison::name(side ? c.right : c.left);
     if (name.empty() || !scopes_.find(name, &id)) continue;
+    compared = id;
     const auto m = l.moved.find(id);
     if (m == l.moved.end()) continue;
     const std::string_view op = side ? swappedComparison(c.op) : c.op;
@@ -794,6 +804,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     std::string_view name;
     ShaderFolded value;
     ShaderCounterStep step;
+    bool whole;  // given a new value with "="
   };
   std::vector<Part> parts;
   eachPart(statement, [&](ShaderTokenSpan part) {
@@ -815,7 +826,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       const ShaderFolded rhs = folding_.fold(part.from(2));
       value = ShaderFolded::combine(old, rhs, shaderArithmetic(op.substr(0, 1), old.value, rhs.value));
     }
-    parts.push_back({id, target.text, value, step});
+    parts.push_back({id, target.text, value, step, op == "=" && part.size() > 2});
   });
   for (const auto& a : assignedNow_) {
     const uint32_t id = a.first;
@@ -828,6 +839,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     ShaderVariable& v = scopes_[id];
     v.value = part ? part->value.value : ShaderValue();
     v.fromParameters = part && part->value.fromParameters;
+    v.constantTable = v.table && v.assignments == 1 && part && part->whole && part->value.ofConstants;
     if (v.value.known()) {
       // Folded to a constant (a counter, in each unrolled turn): no chain reaches it.
       v.chain = 0;
@@ -1105,6 +1117,7 @@ void ShaderMeasure::functionsDone() {
       {ShaderLimit::InlinedTokens, [](const ShaderInlined& r) { return r.costs.tokens; }},
       {ShaderLimit::Branches, [](const ShaderInlined& r) { return r.costs.branches; }},
       {ShaderLimit::Samples, [](const ShaderInlined& r) { return r.costs.samples; }},
+      {ShaderLimit::ConstantReads, [](const ShaderInlined& r) { return r.costs.constantReads; }},
       {ShaderLimit::ArrayElements, [](const ShaderInlined& r) { return r.costs.elements; }},
   };
   for (const ShaderInlined& r : inlined) {
@@ -1232,6 +1245,7 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
   // What it held, for what the statement makes of it once read (assignmentsDone).
   assignedNow_.push_back({id, ShaderFolded{v->value, v->fromParameters}});
   ++v->assignments;
+  v->constantTable = false;  // until assignmentsDone finds it assigned a constant once as a whole
   // A whole new value that is a copy or a call's result is substituted like one assigned once.
   const bool whole = op == "=" && target.form == ShaderOperand::Variable;
   v->substituted =
@@ -1274,8 +1288,46 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
   return true;
 }
 
-bool ShaderMeasure::indexed(int64_t index, const ShaderToken& at) {
-  return within(ShaderLimit::ArrayIndex, index < 0 ? 0 : add(index, 1), at.line);
+bool ShaderMeasure::indexed(const ShaderOperand& array, const ShaderOperand& index, const ShaderToken& at) {
+  const ShaderValue& v = index.value;
+  if (v.known()) {
+    const int64_t i = v.kind == ShaderValue::Int ? v.i : fromDouble(v.f);
+    return within(ShaderLimit::ArrayIndex, i < 0 ? 0 : add(i, 1), at.line);
+  }
+  // A constant table read at an index the compiler cannot fold. (A part of one, m[i][k], is a copy of the part
+  // once m[i] folds, and no table when it does not: the copy of m is counted already.) A matrix constructed where
+  // it is read counts whatever it is made of.
+  const ShaderVariable* table = array.form == ShaderOperand::Variable ? scopes_.find(array.name) : nullptr;
+  const bool constructed = array.form == ShaderOperand::Call && isMatrixType(array.name);
+  if (!current_ || !(constructed || (table && table->constantTable))) return true;
+  uint32_t id = 0;
+  const ShaderVariable* named = index.form == ShaderOperand::Variable ? scopes_.find(index.name, &id) : nullptr;
+  bool inLoop = false;
+  if (named)
+    for (auto l = levels_.rbegin(); l != levels_.rend(); ++l) {
+      if (l->kind != Level::Loop && l->kind != Level::Do) continue;
+      inLoop = true;
+      if (l->kind != Level::Loop) continue;
+      if (!l->comparedRead) {
+        const ShaderComparison c = readComparison({l->condition.data(), l->condition.data() + l->condition.size()});
+        l->compared[0] = ShaderComparison::name(c.left);
+        l->compared[1] = ShaderComparison::name(c.right);
+        l->comparedRead = true;
+      }
+      if (index.name != l->compared[0] && index.name != l->compared[1]) continue;
+      Level::Reads& reads = l->counterReads[id];
+      reads.count = add(reads.count, 1);
+      reads.line = at.line;
+      return true;
+    }
+  // A variable the compiler folds; in a loop, its value may change from turn to turn after the read.
+  if (named && named->value.known() && !inLoop) return true;
+  return readConstants(1, at.line);
+}
+
+bool ShaderMeasure::readConstants(int64_t count, uint32_t line) {
+  current_->own.constantReads = add(current_->own.constantReads, count);
+  return within(ShaderLimit::ConstantReads, current_->own.constantReads, line);
 }
 
 bool ShaderMeasure::reached(const ShaderOperand& deepest, const ShaderToken& at) {

@@ -23,6 +23,10 @@
 //   stops at the value a loop that stays a loop carries into its next turn, so a chain across such a loop grows
 //   there by one turn's; it is counted with the turns the loop's other costs count, for the driver may unroll it
 //   after all.
+// - It makes a constant of a matrix or array assigned once a value made of constants, and a copy of that constant
+//   wherever the variable is read: a copy read at an index it cannot fold stays whole, and costs it far more than
+//   the copies. The copies are made once calls are inlined and before loops are unrolled: each call makes its own,
+//   the turns of an unrolled loop share one, and a loop's counter folds in each turn.
 // Every measure errs on the side of more: no use count is kept, overloads count as the costliest, a variable
 // assigned once so far counts as assigned once, and a loop counts as unrolled where the driver might unroll it.
 //
@@ -105,6 +109,15 @@ class ShaderMeasure : private ShaderExpressionContext {
     size_t record = 0;
     int64_t indicesBefore = 0;
     bool exits = false;
+    // The names its condition compares, once read; and the reads of constant tables indexed by one of them, by that
+    // variable: free if it is the counter of a loop the compiler unrolls, as each turn's index is then a constant.
+    bool comparedRead = false;
+    std::string_view compared[2];
+    struct Reads {
+      int64_t count = 0;
+      uint32_t line = 0;  // of the last
+    };
+    std::unordered_map<uint32_t, Reads> counterReads;
   };
   // What one expression of the function being read surely costs the driver (ShaderFloor), told once the whole
   // function is read: only a value that reaches what the function gives back or leaves in the shader's variables
@@ -180,8 +193,8 @@ class ShaderMeasure : private ShaderExpressionContext {
   // Ends a loop's level: what its body cost counts once per turn the driver unrolls it for.
   void loopEnded(const Level& l);
   // The turns of a loop: how many the driver unrolls it for, 0 or 1 when it keeps it as a loop; `exact` when they
-  // are counted from constants alone rather than guessed.
-  int64_t turnsOf(const Level& l, bool& exact);
+  // are counted from constants alone rather than guessed; `compared` the variable its condition compares (0: none).
+  int64_t turnsOf(const Level& l, bool& exact, uint32_t& compared);
   // What a loop's turns add to the chains of the values carried through them, and what the loop around it, if any,
   // takes of them.
   void chainsThrough(const Level& l, int64_t turns);
@@ -231,7 +244,9 @@ class ShaderMeasure : private ShaderExpressionContext {
   bool isTypeName(std::string_view name) override;
   bool called(const ShaderToken& name, const ShaderOperand& arguments, ShaderOperand& result) override;
   bool assigned(const ShaderOperand& target, std::string_view op, const ShaderOperand& value) override;
-  bool indexed(int64_t index, const ShaderToken& at) override;
+  bool indexed(const ShaderOperand& array, const ShaderOperand& index, const ShaderToken& at) override;
+  // `count` more reads of constant tables in the function being read, the last on `line`.
+  bool readConstants(int64_t count, uint32_t line);
   bool reached(const ShaderOperand& deepest, const ShaderToken& at) override;
   bool parenthesized(int64_t depth, const ShaderToken& at) override;
 
@@ -319,6 +334,7 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::vector<Waiting> waiting_;
   std::vector<size_t> ready_;
   bool lastTypeIsStructure_ = false;  // the type the last declaration began with is a structure
+  bool lastTypeIsMatrix_ = false;
   std::vector<Level> levels_;
   uint32_t loopsBegun_ = 0;
   // The variables an expression being read assigns, with the values they had.

@@ -26,11 +26,9 @@ int64_t builtinTypeSize(std::string_view w) {
   auto digit = [](char c) { return c >= '2' && c <= '4' ? c - '0' : 0; };
   for (std::string_view prefix : {"vec", "ivec", "bvec", "uvec", "dvec"})
     if (w.size() == prefix.size() + 1 && w.substr(0, prefix.size()) == prefix) return digit(w.back());
-  for (std::string_view prefix : {"mat", "dmat"}) {
-    if (w.substr(0, prefix.size()) != prefix) continue;
-    const std::string_view rest = w.substr(prefix.size());
-    if (rest.size() == 1 && digit(rest[0])) return digit(rest[0]) * digit(rest[0]);
-    if (rest.size() == 3 && rest[1] == 'x' && digit(rest[0]) && digit(rest[2])) return digit(rest[0]) * digit(rest[2]);
+  if (isMatrixType(w)) {
+    const std::string_view rest = w.substr(w[0] == 'd' ? 4 : 3);
+    return rest.size() == 1 ? digit(rest[0]) * digit(rest[0]) : digit(rest[0]) * digit(rest[2]);
   }
   return 0;
 }
@@ -49,4 +47,15 @@ int64_t builtinChainLength(std::string_view name) {
   if (kStops.count(name)) return 0;
   const auto s = kSeveral.find(name);
   return s == kSeveral.end() ? 1 : s->second;
+}
+
+bool isMatrixType(std::string_view w) {
+  auto digit = [](char c) { return c >= '2' && c <= '4'; };
+  for (std::string_view prefix : {"mat", "dmat"}) {
+    if (w.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = w.substr(prefix.size());
+    if (rest.size() == 1 && digit(rest[0])) return true;
+    if (rest.size() == 3 && rest[1] == 'x' && digit(rest[0]) && digit(rest[2])) return true;
+  }
+  return false;
 }

@@ -13,3 +13,6 @@ int64_t builtinTypeSize(std::string_view word);
 // chains one operation at a time: 0 for a built-in they follow none through (a square root, a logarithm, a sine);
 // more than 1 for one that becomes several in a row (clamp, smoothstep, atan); 1 for any other.
 int64_t builtinChainLength(std::string_view name);
+
+// A built-in matrix type: mat4, mat2x3, dmat3, ...
+bool isMatrixType(std::string_view word);

@@ -357,6 +357,41 @@ TEST(ShaderLimits, ArraysAndStructuresCountTheirComponents) {
   EXPECT_EQ(f.limit, ShaderLimit::ArraySize);
 }
 
+// A matrix or array whose one value is made of constants is a constant to the compiler, copied wherever it is read:
+// each read at an index the compiler cannot fold counts, once per copy the compiler makes.
+TEST(ShaderLimits, ReadsOfConstantTablesAtIndicesThatAreNoConstantsAreCounted) {
+  const std::string k = "int k = int(a);\n";
+  expectMeasures(
+      ShaderLimit::ConstantReads,
+      {
+          {"each read", shader("mat4 m = mat4(1.0);\n" + k + "vec4 c = m[k] + m[k];\nr = c.x + m[k][1];"), 3},
+          {"indices the compiler folds",
+           shader("mat4 m = mat4(1.0);\nint j = 2;\n" + k + "r = m[1].x + m[j].y + m[2 + 1][2] + m[1][k];"), 0},
+          {"the counter of an unrolled loop", shader("mat4 m = mat4(1.0);\nfor (int i = 0; i < 4; i++) r += m[i].x;"),
+           0},
+          {"the counter of a loop the compiler keeps",
+           shader("mat4 m = mat4(1.0);\nfor (int i = 0; i < int(a); i++) r += m[i].x + m[i].y;"), 2},
+          {"the turns of an unrolled loop read one copy",
+           shader("mat4 m = mat4(1.0);\n" + k + "for (int i = 0; i < 32; i++) r += m[k].x;"), 1},
+          {"tables that are no constants: from a uniform, assigned again, of a value not constant",
+           shader("mat4 u = mat4(a);\nmat3 w = mat3(1.0);\nw[0][0] = a;\nmat2 z = mat2(1.0);\nz = mat2(2.0);\n"
+                  "vec4 c = vec4(1.0);\n" +
+                  k + "r = u[k].x + w[k].x + z[k].x + c[k] + arr[k];"),
+           0},
+          {"assigned once, a constant, a copy, a constructor read in place, a constant array",
+           shader("mat2 n;\nn = mat2(2.0);\nconst mat2 c = mat2(1.0);\nmat2 d = c;\nconst float q[2] = float[2](1.0, "
+                  "2.0);\n" +
+                  k + "r = n[k].x + c[k].x + d[k].x + mat3(a)[k].x + q[k];"),
+           5},
+          {"each call a copy, once however many turns of an unrolled loop make it",
+           shader(k + "r = g(k) + g(k);\nfor (int i = 0; i < 8; i++) r += g(k);",
+                  "float g(int k) { mat2 m = mat2(1.0); return m[k].x; }\n"),
+           3},
+          {"a table passed to a function, which a call may pass a constant",
+           shader(k + "r = g(mat2(1.0), k);", "float g(mat2 m, int k) { return m[k].x; }\n"), 1},
+      });
+}
+
 TEST(ShaderLimits, ScopesFunctionsCallsAndBranchesAreCounted) {
   expectMeasures(
       ShaderLimit::Variables,
@@ -462,6 +497,13 @@ TEST(ShaderLimits, AFindingPointsAtItsLineAndFunction) {
            "}\nvoid main()\n{\n  evaluateDependents();\n  evaluatePixel();\n  gl_FragColor += texture2D(t, "
            "vec2(0.5));\n}\n",
        ShaderLimit::Samples, 3, "evaluatePixel"},
+      // Reads of a constant table: the read that passes the limit, a loop's where the loop ends kept as a loop.
+      {"void main()\n{\n  mat4 m = mat4(1.0);\n  int k = int(gl_FragCoord.x);\n" +
+           repeated(13, "  gl_FragColor += m[k];\n") + "}\n",
+       ShaderLimit::ConstantReads, 17, "main"},
+      {"void main()\n{\n  mat4 m = mat4(1.0);\n" +
+           repeated(13, "  for (int i = 0; i < int(gl_FragCoord.x); i++)\n    gl_FragColor += m[i];\n") + "}\n",
+       ShaderLimit::ConstantReads, 29, "main"},
       {"varying vec4 p;\nvarying float d[9];\nvarying mat4 m[2];\nvarying vec2 q;\nvoid main() {}\n",
        ShaderLimit::Varyings, 3, ""},
   };
@@ -504,6 +546,9 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
        "2000 ifs and loops with the functions it calls and its loops unrolled (the limit is 1024)"},
       {ShaderLimit::Samples, 1500,
        "1500 texture reads with the functions it calls and its loops unrolled (the limit is 450)"},
+      {ShaderLimit::ConstantReads, 13,
+       "13 reads of a matrix or array of constants at an index that is no constant with those of the functions it "
+       "calls (the limit is 12)"},
       {ShaderLimit::Varyings, 40, "40 components of values passed between the shaders (the driver takes 32)", ""},
       {ShaderLimit::Budget, 130,
        "130% of what the compiler is given at once: texture reads, tokens, ifs and loops, array and uniform "
