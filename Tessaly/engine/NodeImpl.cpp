@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "GLPixelFormat.h"
+#include "GLShaderStage.h"
 #include "pb2glsl.h"
 #include "pbGraphInfo.h"
 #include "pbKernelInfo.h"
@@ -49,23 +50,12 @@ void reportLinkFailure(char const* name, char const* log) {
   printLog(name, "(l)\n", log);
 }
 
-// Compiles one stage and attaches it; on failure reports it with its source. The shader object goes either way:
-// an attached shader lives on inside the program. True when the stage compiled.
-bool compileStage(GLuint program, GLenum stage, char const* name, char const* source) {
-  GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) {
-    glAttachShader(program, shader);
-  } else {
-    char log[LogSize + 1] = {};
-    glGetShaderInfoLog(shader, LogSize, nullptr, log);
-    reportStageFailure(stage == GL_VERTEX_SHADER, name, source, log);
-  }
-  glDeleteShader(shader);
-  return ok == GL_TRUE;
+// Compiles one stage and attaches it; on failure reports it with its source. True when the stage compiled.
+bool compileOrReport(GLuint program, GLenum stage, char const* name, char const* source) {
+  char log[LogSize + 1] = {};
+  if (compileStage(program, stage, source, log, LogSize)) return true;
+  reportStageFailure(stage == GL_VERTEX_SHADER, name, source, log);
+  return false;
 }
 
 // A log of the probe's driver as this process reads its own: through a buffer of LogSize.
@@ -198,8 +188,8 @@ NodeImpl::~NodeImpl() {
 void NodeImpl::_init(char const* name, char const* vertex, char const* fragment) {
   target.create();
   program = glCreateProgram();
-  const bool vertexOk = compileStage(program, GL_VERTEX_SHADER, name, vertex);
-  const bool fragmentOk = compileStage(program, GL_FRAGMENT_SHADER, name, fragment);
+  const bool vertexOk = compileOrReport(program, GL_VERTEX_SHADER, name, vertex);
+  const bool fragmentOk = compileOrReport(program, GL_FRAGMENT_SHADER, name, fragment);
   glLinkProgram(program);
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);

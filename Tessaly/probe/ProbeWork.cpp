@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "GLPixelFormat.h"
+#include "GLShaderStage.h"
 #include "RenderInfo.h"
 #if defined(_WIN32)
 #include "WindowDevice.h"
@@ -18,29 +19,15 @@ namespace {
 // cost nothing. Its pixels are never read.
 constexpr int32_t kPassSize = 16;
 
-// The driver's whole log of a shader or a program, cut where the protocol cuts it.
-template <class Get, class Read>
-std::string infoLog(GLuint object, Get get, Read read) {
-  GLint length = 0;
-  get(object, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> log(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  if (length > 0) read(object, length, nullptr, log.data());
-  return std::string(log.data()).substr(0, kMaxLog);
-}
+// Room for a log as long as the protocol carries, on the heap: the probe's stack is small.
+std::vector<char> logBuffer() { return std::vector<char>(kMaxLog + 1, '\0'); }
 
 // Compiles one stage and attaches it to the program when it compiled, as the plug-in does.
-StageVerdict compileStage(GLuint program, GLenum kind, const std::string& text) {
+StageVerdict judgeStage(GLuint program, GLenum kind, const std::string& text) {
+  std::vector<char> log = logBuffer();
   StageVerdict v;
-  const GLuint shader = glCreateShader(kind);
-  const char* source = text.c_str();
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  v.ok = ok == GL_TRUE;
-  v.log = infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
-  if (v.ok) glAttachShader(program, shader);
-  glDeleteShader(shader);
+  v.ok = compileStage(program, kind, text.c_str(), log.data(), static_cast<GLsizei>(log.size()));
+  v.log = log.data();
   return v;
 }
 
@@ -102,15 +89,17 @@ DriverVerdict ProbeWork::judge(const std::string& vertex, const std::string& fra
   DriverVerdict v;
   const GLuint program = glCreateProgram();
   begin(kPhaseVertex);
-  v.vertex = compileStage(program, GL_VERTEX_SHADER, vertex);
+  v.vertex = judgeStage(program, GL_VERTEX_SHADER, vertex);
   begin(kPhaseFragment);
-  v.fragment = compileStage(program, GL_FRAGMENT_SHADER, fragment);
+  v.fragment = judgeStage(program, GL_FRAGMENT_SHADER, fragment);
   begin(kPhaseLink);
   glLinkProgram(program);
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   v.link.ok = linked == GL_TRUE;
-  v.link.log = infoLog(program, glGetProgramiv, glGetProgramInfoLog);
+  std::vector<char> log = logBuffer();
+  glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  v.link.log = log.data();
   if (v.passed()) {
     begin(kPhaseDraw);
     draw(program);
