@@ -4,23 +4,11 @@
 #include "GLHeaders.h"
 #include "GLPixelFormat.h"
 #include "GLRenderTarget.h"
+#include "GLShaderStage.h"
 
 namespace bench {
 
 namespace {
-
-// Compiles one stage and attaches it; the shader object lives on inside the program.
-bool attachStage(GLuint program, GLenum kind, const std::string& text) {
-  GLuint s = glCreateShader(kind);
-  char const* src = text.c_str();
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  glAttachShader(program, s);
-  glDeleteShader(s);
-  return ok == GL_TRUE;
-}
 
 // With the graph's sampling state, so that both read the same texels; storage made once, at the frame's size.
 GLuint texture(GLenum internal, int width, int height, GLenum type) {
@@ -48,8 +36,8 @@ GLint rowLength(const PF_EffectWorld& w, uint32_t channelSize) {
 
 bool linkProgram(const std::string& vertex, const std::string& fragment, unsigned& program) {
   program = glCreateProgram();
-  const bool compiled = attachStage(program, GL_VERTEX_SHADER, vertex) &&
-                        attachStage(program, GL_FRAGMENT_SHADER, fragment);
+  const bool compiled = compileStage(program, GL_VERTEX_SHADER, vertex.c_str(), nullptr, 0) &&
+                        compileStage(program, GL_FRAGMENT_SHADER, fragment.c_str(), nullptr, 0);
   GLint ok = GL_FALSE;
   if (compiled) {
     glLinkProgram(program);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GLCompile.h"
 #include "HostGLFixture.h"
 #include "KernelFiles.h"
 

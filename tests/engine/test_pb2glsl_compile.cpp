@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "GLCompile.h"
 #include "HostGLFixture.h"
 #include "KernelFiles.h"
 #include "pb2glsl.h"

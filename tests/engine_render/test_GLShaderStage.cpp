@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "GLCompile.h"
 #include "GLFixture.h"
 #include "GLShaderStage.h"
 
@@ -65,6 +66,15 @@ TEST_F(ShaderStage, ALogIsCutToTheRoomGivenOrNotReadAtAll) {
   EXPECT_FALSE(compileStage(program, GL_FRAGMENT_SHADER, kBad, nullptr, 0));
   EXPECT_TRUE(compileStage(program, GL_FRAGMENT_SHADER, kGood, nullptr, 0));
   glDeleteProgram(program);
+}
+
+// The tests' own compile-and-link check reports the stage and the driver's error line through it.
+TEST_F(ShaderStage, ThePairCheckNamesTheStageThatFailed) {
+  const std::string vertex = "void main() { gl_Position = gl_Vertex; }\n";
+  EXPECT_EQ(compileAndLink(vertex, kGood), "");
+  const std::string error = compileAndLink(vertex, kBad);
+  EXPECT_EQ(error.rfind("fragment: ", 0), 0u) << error;
+  EXPECT_NE(error.find("`notDeclared' undeclared"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// OpenGL for tests: an EGL context of the test's own (as a host would have one current), a fixture that keeps it
-// current for each test, and a compile-and-link check that reports the driver's first error.
+// OpenGL for tests: an EGL context of the test's own (as a host would have one current), and a fixture that keeps
+// it current for each test.
 #pragma once
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -72,53 +72,6 @@ struct EGLBinding {
 
 inline void PrintTo(const EGLBinding& b, std::ostream* os) {
   *os << "{display " << b.display << ", context " << b.context << ", draw " << b.draw << ", read " << b.read << "}";
-}
-
-// Compiles and links a vertex and fragment shader pair in the current context. Returns "" when the program
-// links, else the stage that failed and the driver's first error line.
-inline std::string compileAndLink(const std::string& vertex, const std::string& fragment) {
-  // Drivers may put warnings first; the first line that names an error is the useful one.
-  auto firstLine = [](const std::string& log) {
-    const auto at = log.find("error");
-    const auto start = at == std::string::npos ? 0 : log.rfind('\n', at) + 1;
-    const auto end = log.find('\n', start);
-    return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  };
-  auto compile = [&](GLenum stage, const std::string& text, std::string& error) {
-    const GLuint shader = glCreateShader(stage);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok && error.empty()) {
-      char log[4096] = {0};
-      glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-      error = std::string(stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + firstLine(log);
-    }
-    return shader;
-  };
-  std::string error;
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-  if (error.empty()) {
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[4096] = {0};
-      glGetProgramInfoLog(program, sizeof log, nullptr, log);
-      error = "link: " + firstLine(log);
-      if (error == "link: ") error = "link: failed";
-    }
-    glDeleteProgram(program);
-  }
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  return error;
 }
 
 // Each test runs with a desktop OpenGL context of its own current and ends with no context current.

@@ -2,6 +2,7 @@
 // render tests on Windows need around the plug-in's own context. Needs a ready context current.
 #pragma once
 #include "GLHeaders.h"
+#include "GLShaderStage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,16 @@
 class GLProgram {
  public:
   GLProgram(const std::string& vertex, const std::string& fragment) : id(glCreateProgram()) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
+    compile(GL_VERTEX_SHADER, vertex);
+    compile(GL_FRAGMENT_SHADER, fragment);
     glLinkProgram(id);
     GLint linked = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &linked);
-    if (!linked) log += "link: " + infoLog(id, glGetProgramInfoLog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    if (!linked) {
+      char text[2048] = "";
+      glGetProgramInfoLog(id, sizeof text, nullptr, text);
+      log += "link: " + std::string(text);
+    }
   }
   ~GLProgram() { glDeleteProgram(id); }
   GLProgram(const GLProgram&) = delete;
@@ -32,21 +34,10 @@ class GLProgram {
   std::string log;  // empty when both shaders compiled and the program linked
 
  private:
-  template <class Get>
-  static std::string infoLog(GLuint object, Get get) {
+  void compile(GLenum kind, const std::string& source) {
     char text[2048] = "";
-    get(object, sizeof text, nullptr, text);
-    return text;
-  }
-  GLuint compile(GLenum kind, const std::string& source) {
-    GLuint shader = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) log += (kind == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + infoLog(shader, glGetShaderInfoLog);
-    return shader;
+    if (!compileStage(id, kind, source.c_str(), text, sizeof text))
+      log += (kind == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + std::string(text);
   }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GLCompile.h"
 #include "GLFixture.h"
 #include "MeasuredLimits.h"
 #include "OnStack.h"
