@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -491,6 +492,43 @@ TEST(ShaderProbe, AProbeThatEndedIdleIsStartedAgainForThePair) {
   EXPECT_EQ(always.ask("void main() {}\n", waited).kind, ProbeVerdict::Compile);
   EXPECT_FALSE(always.probe.available());
   EXPECT_NE(always.probe.takeNote().find("it ended twice before it began a shader"), std::string::npos);
+}
+
+// A host whose signals interrupt the plug-in's waits (a timer, here every millisecond, with a handler that does not
+// restart calls): a pair that takes 0.3 s still passes, and one that never ends is still given its whole second.
+TEST(ShaderProbe, SignalsDuringAWaitNeitherCutItShortNorEndIt) {
+  struct Interrupting {
+    Interrupting() {
+      struct sigaction on {};
+      on.sa_handler = [](int) {};
+      sigemptyset(&on.sa_mask);
+      sigaction(SIGALRM, &on, &before);
+      const itimerval every{{0, 1000}, {0, 1000}};
+      setitimer(ITIMER_REAL, &every, nullptr);
+    }
+    ~Interrupting() {
+      const itimerval off{};
+      setitimer(ITIMER_REAL, &off, nullptr);
+      sigaction(SIGALRM, &before, nullptr);
+    }
+    struct sigaction before {};
+  };
+  double waited = 0;
+  {
+    Fake costly("costly:300");
+    Interrupting signals;
+    const ProbeVerdict v = costly.ask("void main() {}\n", waited);
+    EXPECT_EQ(v.kind, ProbeVerdict::Compile) << v.cause;
+    // Passed by the probe, not let through by one given up.
+    EXPECT_TRUE(costly.probe.available()) << costly.probe.takeNote();
+    EXPECT_NE(costly.probe.kept(kVertex, own("void main() {}\n").c_str()), nullptr);
+  }
+  Fake hang("hang");
+  Interrupting signals;
+  const ProbeVerdict v = hang.ask("void main() {}\n", waited);
+  EXPECT_EQ(v.cause, "the driver's compiler did not finish within 1 s while compiling the vertex shader");
+  EXPECT_GE(waited, 1.0);
+  EXPECT_LT(waited, longestWait(1));
 }
 
 }  // namespace
