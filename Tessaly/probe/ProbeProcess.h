@@ -29,7 +29,7 @@ struct ProcessEnd {
     Crashed,     // by a signal (`code`), or on Windows an exception (`code` the exception's)
     Killed,      // by the plug-in
     OverMemory,  // by its watch, or its job's limit, for holding too much memory
-    OverTime,    // by its watch, for taking too much processor time
+    OverTime,    // by its watch, for taking longer on the clock than the pair was given
     Unknown,     // it could not be waited for (someone else reaped it)
   };
   Kind kind = Unknown;
