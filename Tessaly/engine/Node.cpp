@@ -9,19 +9,20 @@
 
 // The program last: nothing that can run out of host memory may follow it, as a constructor that throws never runs
 // the destructor that would delete it.
-Node::Node(const pbGraph& graph, const pbKernelInfo& kernel, ShaderBudget& budget) : NodeBase(graph, kernel.name) {
+Node::Node(const pbGraph& graph, const pbKernelInfo& kernel, ShaderBudget& budget, ProbeGate* gate)
+    : NodeBase(graph, kernel.name) {
   for (const pbVariable& input : kernel.inputs) addSocket(input.declaredName());
-  impl = new NodeImpl(kernel, graph.channelOrder, budget, graph.probeGate);
+  impl = new NodeImpl(kernel, graph.channelOrder, budget, gate);
 }
 
-Node::Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j, ShaderBudget& budget)
+Node::Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j, ShaderBudget& budget, ProbeGate* gate)
     : NodeBase(graph, info.nodes[j].nodeID) {
   for (const pbKernelInfo& kernel : info.kernels) {
     if (std::strcmp(kernel.name, info.nodes[j].kernelName) != 0) continue;
     for (const pbVariable& input : kernel.inputs) addSocket(input.declaredName());
     break;
   }
-  impl = new NodeImpl(info, j, graph.channelOrder, budget, graph.probeGate);
+  impl = new NodeImpl(info, j, graph.channelOrder, budget, gate);
 }
 
 Node::~Node() { delete impl; }

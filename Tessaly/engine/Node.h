@@ -6,13 +6,15 @@
 class NodeImpl;
 class pbKernelInfo;
 class pbGraphInfo;
+class ProbeGate;
 class ShaderBudget;
 
 class Node : public NodeBase {
  public:
-  // Its shaders spend the budget of the graph's shaders (ShaderLimits.h).
-  Node(const pbGraph& graph, const pbKernelInfo& kernel, ShaderBudget& budget);
-  Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j, ShaderBudget& budget);
+  // Its shaders spend the budget of the graph's shaders (ShaderLimits.h) and, with a gate, are compiled only as far
+  // as the gate allows (ProbeGate.h).
+  Node(const pbGraph& graph, const pbKernelInfo& kernel, ShaderBudget& budget, ProbeGate* gate);
+  Node(const pbGraph& graph, const pbGraphInfo& info, unsigned j, ShaderBudget& budget, ProbeGate* gate);
   ~Node() override;
 
   int nodeType() const override { return 1; }

@@ -32,12 +32,12 @@ GLuint createBlankTexture() {
 }  // namespace
 
 pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order, ProbeGate* gate)
-    : name(kernel.name), channelOrder(order), probeGate(gate) {
+    : name(kernel.name), channelOrder(order) {
   try {
     for (const pbParameter& p : kernel.parameters) addParameter(p);
     blankTexture = createBlankTexture();
     if (!refuseWideKernel(kernel)) {
-      Node* node = addNode<Node>(kernel, shaderBudget);
+      Node* node = addNode<Node>(kernel, shaderBudget, gate);
       outputNodeIndex = 0;
       for (const pbVariable& input : kernel.inputs) {
         ImageNode* image = addNode<ImageNode>(input.declaredName());
@@ -45,7 +45,6 @@ pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order, ProbeGate* gate)
       }
     }
     describe("Pixel Bender Kernel : ", kernel);
-    probeGate = nullptr;
   } catch (...) {
     release();
     throw;
@@ -53,7 +52,7 @@ pbGraph::pbGraph(const pbKernelInfo& kernel, eSwizzle order, ProbeGate* gate)
 }
 
 pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order, ProbeGate* gate)
-    : name(graph.name), channelOrder(order), probeGate(gate) {
+    : name(graph.name), channelOrder(order) {
   try {
     for (const pbParameter& p : graph.parameters) {
       pbParameter renamed(p);
@@ -72,7 +71,7 @@ pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order, ProbeGate* gate)
         }
     if (!wide) {
       for (const pbVariable& image : graph.inputImages) addNode<ImageNode>(image.declaredName());
-      for (unsigned j = 0; j < graph.nodes.size(); ++j) addNode<Node>(graph, j, shaderBudget);
+      for (unsigned j = 0; j < graph.nodes.size(); ++j) addNode<Node>(graph, j, shaderBudget, gate);
       for (const pbGraphInfo::pbgConnectionInfo& c : graph.connections) {
         if (c.kind == pbGraphInfo::ToOutput) {
           outputNodeIndex = searchNodeIndexByName(c.from);
@@ -86,7 +85,6 @@ pbGraph::pbGraph(const pbGraphInfo& graph, eSwizzle order, ProbeGate* gate)
       checkWiring();
     }
     describe("Pixel Bender Graph : ", graph);
-    probeGate = nullptr;
   } catch (...) {
     release();
     throw;

@@ -83,7 +83,6 @@ class pbGraph : public aeBase {
   aeVector<NodeBase*> nodes;
   eSwizzle channelOrder;
   aeVector<Parameter*> parameters;
-  ProbeGate* probeGate;  // the gate the nodes are built through; null once the graph is built
 
  private:
   void describe(char const* heading, const class pbMetadata& meta);
