@@ -29,10 +29,10 @@ TEST(Probe, ThePairsItPassesAndTheDriversRefusalComeBack) {
       p.ask(kVertex, "uniform sampler2D src;\nvoid main() { gl_FragColor = texture2D(src, vec2(0.5)); }\n", 20, spent);
   EXPECT_EQ(good.kind, ProbeVerdict::Compile) << good.cause;
   EXPECT_TRUE(p.available()) << p.takeNote();
-  const ProbeVerdict refused = p.ask(kVertex, "void main() { gl_FragColor = vec4(x); }\n", 20, spent);
+  const ProbeVerdict refused = p.ask(kVertex, "void main() { gl_FragColor = vec4(undeclaredName); }\n", 20, spent);
   ASSERT_EQ(refused.kind, ProbeVerdict::Refused) << refused.cause;
   EXPECT_FALSE(refused.fragmentOk);
-  EXPECT_NE(refused.fragmentLog.find("x"), std::string::npos) << refused.fragmentLog;
+  EXPECT_NE(refused.fragmentLog.find("undeclaredName"), std::string::npos) << refused.fragmentLog;
   EXPECT_EQ(p.asked(), 2u);
   EXPECT_NE(p.processId(), 0);
 }
