@@ -71,6 +71,8 @@ std::string readText(const std::string& path) {
   return text.str();
 }
 
+bool isGraphFile(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".pbg") == 0; }
+
 std::string exampleFile(const std::string& name) { return (fs::path(TSY_SOURCE_DIR) / "examples" / name).string(); }
 
 std::string chainGraphFile(int nodes) {

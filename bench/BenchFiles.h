@@ -8,6 +8,9 @@ namespace bench {
 // A file's whole text.
 std::string readText(const std::string& path);
 
+// A graph file is told by its name: ".pbg".
+bool isGraphFile(const std::string& path);
+
 // examples/<name> in the source tree.
 std::string exampleFile(const std::string& name);
 

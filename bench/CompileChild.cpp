@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "BaselineStages.h"
+#include "BenchFiles.h"
 #include "GLHeaders.h"
 #include "OnStack.h"
 #include "ProbeWork.h"
@@ -129,8 +130,6 @@ void measure(const std::vector<Shaders>& kernels) {
 }
 
 }  // namespace
-
-bool isGraphFile(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".pbg") == 0; }
 
 std::string stackName(size_t bytes) {
   return bytes >= (1 << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";

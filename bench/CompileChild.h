@@ -47,7 +47,4 @@ constexpr char const* kFileChildOption = "--child-file";
 int compileChildMain(const std::string& dimension, long n, size_t stackBytes);
 int compileFileChildMain(const std::string& path, size_t stackBytes);
 
-// A graph file is told by its name: ".pbg".
-bool isGraphFile(const std::string& path);
-
 }  // namespace bench

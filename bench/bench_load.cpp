@@ -30,13 +30,11 @@ namespace {
 
 using bench::PluginFrame;
 
-bool isGraph(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".pbg") == 0; }
-
 void parseAndTranslate(benchmark::State& state, const std::string& path) {
   tsyhost::SimHost host;
   bench::EngineCall engine(host);
   const std::string text = bench::readText(path);
-  for (auto _ : state) benchmark::DoNotOptimize(bench::translateText(text, isGraph(path)));
+  for (auto _ : state) benchmark::DoNotOptimize(bench::translateText(text, bench::isGraphFile(path)));
 }
 
 void checkShaders(benchmark::State& state, const std::vector<bench::Shaders>& shaders) {
@@ -53,7 +51,7 @@ void checkShaders(benchmark::State& state, const std::vector<bench::Shaders>& sh
 }
 
 void checkFile(benchmark::State& state, const std::string& path) {
-  const std::vector<bench::Shaders> shaders = bench::translateAlone(bench::readText(path), isGraph(path));
+  const std::vector<bench::Shaders> shaders = bench::translateAlone(bench::readText(path), bench::isGraphFile(path));
   checkShaders(state, shaders);
 }
 
@@ -74,7 +72,7 @@ void checkNearTheLimits(benchmark::State& state, bool deep) {
 }
 
 void compileAndLink(benchmark::State& state, const std::string& path) {
-  const std::vector<bench::Shaders> shaders = bench::translateAlone(bench::readText(path), isGraph(path));
+  const std::vector<bench::Shaders> shaders = bench::translateAlone(bench::readText(path), bench::isGraphFile(path));
   _CGLContextObject* context = nullptr;
   CreateCGL(&context);
   if (!context) return state.SkipWithError("no OpenGL context");

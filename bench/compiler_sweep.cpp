@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "BaselineStages.h"
+#include "BenchFiles.h"
 #include "CheckedText.h"
 #include "ChildWatch.h"
 #include "CombinationSweep.h"
