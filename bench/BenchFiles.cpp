@@ -65,10 +65,20 @@ kernel Step
 }  // namespace
 
 std::string readText(const std::string& path) {
+  std::string text;
+  readText(path, text);
+  return text;
+}
+
+bool readText(const std::string& path, std::string& text) {
+  text.clear();
+  std::error_code error;
+  if (fs::is_directory(path, error)) return false;
   std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::ostringstream whole;
+  whole << file.rdbuf();
+  text = whole.str();
+  return file.is_open() && !file.bad();
 }
 
 bool isGraphFile(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".pbg") == 0; }

@@ -7,6 +7,8 @@ namespace bench {
 
 // A file's whole text.
 std::string readText(const std::string& path);
+// The same, false where the file cannot be read.
+bool readText(const std::string& path, std::string& text);
 
 // A graph file is told by its name: ".pbg".
 bool isGraphFile(const std::string& path);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 
 #include "BaselineStages.h"
 #include "BenchFiles.h"
@@ -175,12 +174,11 @@ int compileChildMain(const std::string& dimension, long n, size_t stackBytes) {
 
 int compileFileChildMain(const std::string& path, size_t stackBytes) {
   prepareChild();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readText(path, text)) {
     report("error cannot read " + path);
     return 2;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return measureText(text, isGraphFile(path), stackBytes);
 }
 

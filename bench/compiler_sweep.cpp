@@ -193,11 +193,16 @@ int runFiles(const std::vector<std::string>& args) {
   return 0;
 }
 
-// The check as the plug-in runs it on each file.
+// The check as the plug-in runs it on each file; the status is 1 when a file could not be read.
 int checkFiles(const std::vector<std::string>& args) {
+  int status = 0;
   for (size_t i = 1; i < args.size(); ++i) {
-    std::ifstream in(args[i], std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!readText(args[i], text)) {
+      std::printf("%s: cannot be read\n", args[i].c_str());
+      status = 1;
+      continue;
+    }
     const CheckedText c = checkText(text, isGraphFile(args[i]));
     std::string verdict = "kept";
     if (!c.translated) verdict = "nothing translated";
@@ -207,7 +212,7 @@ int checkFiles(const std::vector<std::string>& args) {
                 "): " + describeShaderLimit(c.finding);
     std::printf("%s: %s; %s\n", args[i].c_str(), verdict.c_str(), describeCost(c).c_str());
   }
-  return 0;
+  return status;
 }
 
 // The dimensions that spend the budget, each with the count it grows.
