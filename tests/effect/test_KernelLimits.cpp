@@ -7,11 +7,13 @@
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "GLFixture.h"
 #include "NodeImpl.h"
@@ -281,20 +283,25 @@ TEST_F(LimitsSession, ANineByNineConvolutionWrittenAsOneSumRenders) {
 // Each renders on the small stack; on a flat layer every filter gives the layer back.
 TEST_F(LimitsSession, OrdinaryKernelsRenderOnASmallStack) {
   ASSERT_TRUE(kNoShaderCache);
-  const std::filesystem::path folder = std::filesystem::path(TSY_SOURCE_DIR) / "tests/effect/data/ordinary";
+  // Every kernel of the folder, in the order of their names.
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(TSY_SOURCE_DIR) / "tests/effect/data/ordinary"))
+    if (entry.path().extension() == ".pbk") paths.push_back(entry.path());
+  std::sort(paths.begin(), paths.end());
+  ASSERT_GE(paths.size(), 10u);
   const tsyhost::Image layer = flat(72, 56, 0.6f, 0.4f, 0.2f, 1.0f);
-  for (const char* name : {"row-box-blur", "bilateral-row", "ambient-occlusion", "gaussian-7x7", "gaussian-15x15",
-                           "bilateral-5x5", "sphere-tracing", "gaussian-25x25", "box-blur-32x32",
-                           "rows-of-row-sums"}) {
-    std::ifstream in(folder / (std::string(name) + ".pbk"), std::ios::binary);
+  for (const std::filesystem::path& path : paths) {
+    const std::string name = path.stem().string();
+    std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty()) << name;
     ShaderLimitFinding finding;
     EXPECT_TRUE(kept(text, false, finding)) << name << ": " << describeShaderLimit(finding);
-    const Outcome o = run(file(std::string(name) + ".pbk", text), 512 * 1024, layer, tsyhost::Depth::Float32);
+    const Outcome o = run(file(name + ".pbk", text), 512 * 1024, layer, tsyhost::Depth::Float32);
     ASSERT_TRUE(o.rendered) << name << ": " << o.error;
     EXPECT_TRUE(o.notices.empty()) << name << ": " << o.notices.front();
-    if (std::string(name) == "sphere-tracing") continue;  // it draws a scene over the layer
+    if (name == "sphere-tracing") continue;  // it draws a scene over the layer
     // Away from the edges, where transparent black comes in.
     for (int y = 26; y < 30; ++y)
       for (int x = 33; x < 39; ++x)
