@@ -281,6 +281,33 @@ const std::vector<SweepDimension> kDimensions = {
        return bodyOnly("for (int i = 0; i < 32; i++) {\nfloat c = a * float(i);\n" +
                        repeated(n, "c = c * 0.5 + a;\n") + "if (c > 1000.0) break;\nr += c;\n}\n");
      }},
+    // A value passed back through an inout parameter, n calls one after another: inlined, each call's statement
+    // reads what the last one made, as `r = f(r, a);` does.
+    {"inout-calls", false,
+     [](long n) {
+       return kernel("", "void advance(inout float x, float a) { x = x * 0.5 + a; }\n",
+                     repeated(n, "advance(r, a);\n"));
+     }},
+    // Work that a token stands for: a matrix product (64 multiplications) or a vector's sine, each reading the last.
+    {"matrix-products", false,
+     [](long n) {
+       return kernel("uniform float4x4 p;\n", "",
+                     "float4x4 m = p;\n" + repeated(n, "m = m * p;\n") +
+                         "float4 c = m * float4(a);\nr = c.x + c.y + c.z + c.w;\n");
+     }},
+    {"vector-sines", false,
+     [](long n) {
+       return bodyOnly("float4 v = float4(a) * float4(1.0, 0.5, 0.25, 0.125);\nfloat4 w = v * 2.0;\n" +
+                       repeated(n, "v = sin(v) + w;\n") + "r = v.x + v.y + v.z + v.w;\n");
+     }},
+    // Loops of 32 turns, one texture read each, bounded by the smaller of two constants.
+    {"loops-bounded-by-min", false,
+     [](long n) {
+       return bodyOnly(numbered(n, [](long k) {
+         return "for (int i = 0; i < min(32, 40); i++) r += sampleLinear(src, outCoord() + float2(float(i), " + num(k) +
+                ".5)).r;\n";
+       }));
+     }},
     // Ifs and the statements after them, nine to an if: an if costs the more, the more code carries its mask.
     {"ifs-then-statements", false,
      [](long n) {
