@@ -3,14 +3,15 @@
 #include <cstdio>
 
 #include "BaselineStages.h"
+#include "MeasuredLimits.h"
 
 namespace bench {
 
 CheckedText checkText(const std::string& text, bool graph) {
   ShaderLimitValues limits = kShaderLimits;
   limits.set(ShaderLimit::Varyings, 128);
-  ShaderLimitValues wide = kShaderLimits;
-  for (int64_t& v : wide.values) v = int64_t(1) << 50;
+  // Counted whole, past any limit.
+  const ShaderLimitValues unlimited = wide();
   CheckedText checked;
   ShaderBudget budget;
   int node = 0;
@@ -22,7 +23,7 @@ CheckedText checkText(const std::string& text, bool graph) {
       const std::string* stage = k ? &s.fragment : &s.vertex;
       ShaderLimitFinding f;
       ShaderCounts c;
-      checkShaderLimits(stage->c_str(), f, wide, &c);
+      checkShaderLimits(stage->c_str(), f, unlimited, &c);
       checked.counts.samples += c.samples;
       checked.counts.tokens += c.tokens;
       checked.counts.branches += c.branches;
