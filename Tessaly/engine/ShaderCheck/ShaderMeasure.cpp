@@ -363,6 +363,7 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     if (made < made_.size()) {
       made_[made].target = id;
       made_[made].replaces = true;
+      targetKnown(made_[made]);
     }
     if (qualifiers.isVarying && !current_) {
       varyings_ = add(varyings_, v.components);
@@ -536,6 +537,8 @@ void ShaderMeasure::define(const ShaderToken& name) {
     made_.clear();
     reads_.clear();
     loops_.clear();
+    freshReads_.clear();
+    heldReads_.clear();
     open_ = f.name;
     take();  // "{"
     body();
@@ -906,7 +909,8 @@ void ShaderMeasure::floorDone(ShaderTokenSpan made, int64_t samples, size_t call
                            (made[1].is("+=") || made[1].is("-=") || made[1].is("*=") ||
                             (made[1].is("=") && made[2].is(made[0].text) &&
                              (made[3].is("+") || made[3].is("-") || made[3].is("*"))));
-  if (reads > 0) m.cost = add(differsEachTurn(value) ? reads : 0, accumulates && inLoop ? 1 : 0);
+  const bool fresh = reads > 0 && differsEachTurn(value);
+  bool carries = false;  // reads a variable that holds such a read, other than the one it adds to
   m.readsFrom = reads_.size();
   for (size_t i = 0; i < value.size(); ++i) {
     uint32_t id = 0;
@@ -914,9 +918,30 @@ void ShaderMeasure::floorDone(ShaderTokenSpan made, int64_t samples, size_t call
     if (!v) continue;
     reads_.push_back(id);
     m.passed = m.passed || v->fromParameters;
+    carries = carries || (id != m.target && freshReads_.count(id));
   }
   m.readsTo = reads_.size();
+  // A sum that a held read reaches is sure only once for each read held in the same loop, so that a turn never
+  // counts more than two instructions for each of its reads (the read, and what takes in its value).
+  m.cost = fresh ? reads : 0;
+  if (accumulates && inLoop && reads > 0) {
+    m.cost = add(m.cost, 1);
+  } else if (accumulates && inLoop && carries && heldReads_[m.loop] > 0) {
+    m.cost = add(m.cost, 1);
+    --heldReads_[m.loop];
+  }
+  if (fresh && !accumulates) heldReads_[m.loop] = add(heldReads_[m.loop], reads);
+  m.holdsRead = fresh || carries;
   made_.push_back(m);
+  targetKnown(m);
+}
+
+void ShaderMeasure::targetKnown(const Made& m) {
+  if (m.target == Made::kNothing) return;
+  if (m.holdsRead)
+    freshReads_.insert(m.target);
+  else if (m.replaces)
+    freshReads_.erase(m.target);
 }
 
 void ShaderMeasure::floorsDone() {

@@ -128,6 +128,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     bool replaces = false;       // a whole new value
     bool given = false;          // returned, or assigned to a variable beyond the function
     bool passed = false;         // made of the function's parameters
+    bool holdsRead = false;      // a texture read made afresh each turn, or a value made of one
     int64_t cost = 0;
     size_t loop = SIZE_MAX;      // the innermost loop around it
     size_t readsFrom = 0, readsTo = 0;  // the variables it reads, in reads_
@@ -238,6 +239,8 @@ class ShaderMeasure : private ShaderExpressionContext {
   // Once a function is read: what it surely costs, which of its loops the driver surely keeps, and the costs of
   // those it does not counted once per turn after all.
   void floorsDone();
+  // Follows which variables hold a read made afresh each turn, once the variable a value is made for is known.
+  void targetKnown(const Made& m);
 
   // The expression reader's questions.
   ShaderOperand operandOf(const ShaderToken& name) override;
@@ -311,6 +314,10 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::unordered_map<std::string_view, ShaderFloor> floors_;
   std::vector<Made> made_;
   std::vector<uint32_t> reads_;
+  // The variables of the function being read that hold a texture read made afresh each turn, or a value made of
+  // one: a sum they are added to costs the driver an instruction each turn as surely as one the read is added to.
+  std::unordered_set<uint32_t> freshReads_;
+  std::unordered_map<size_t, int64_t> heldReads_;  // such reads not yet added to a sum, by their innermost loop
   std::vector<LoopRecord> loops_;
   // The chains through a loop the driver keeps count the turns its other costs count, which only the end of its
   // function tells. So the first reading counts every turn, and a chain past its limit waits (chainPast_) for the

@@ -155,9 +155,9 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
   // 13 x 26 / 32 x 32 of 32 rows of 32 reads (416, 13 rows), 16 x 25 of 25 rows of 25 (400, 16 rows).
   const std::string before = "uniform sampler2D t;\nuniform float w[32];\n";
   auto loops = [&](int rows, int columns, const std::string& turn, const std::string& after = "gl_FragColor = s;") {
-    return shader("vec4 s = vec4(0.0);\nfor (int y = 0; y < " + std::to_string(rows) +
-                      "; y++) {\nfor (int x = 0; x < " + std::to_string(columns) + "; x++) {\n" + turn + "\n}\n}\n" +
-                      after,
+    return shader("vec4 s = vec4(0.0);\nvec4 c = vec4(0.0);\nfloat k = 0.0;\nfor (int y = 0; y < " +
+                      std::to_string(rows) + "; y++) {\nfor (int x = 0; x < " + std::to_string(columns) +
+                      "; x++) {\n" + turn + "\n}\n}\n" + after,
                   before);
   };
   const std::string read = "s += texture2D(t, vec2(float(x), float(y)));";
@@ -173,6 +173,16 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
            loops(25, 25, "float k = exp(-float(x * x + y * y) / a);\ns += texture2D(t, vec2(float(x), float(y))) * k;"),
            16 * 25},
           {"the rows written s = s + ...", loops(32, 32, "s = s + texture2D(t, vec2(float(x), float(y)));"), 13 * 32},
+          // The read held in a variable first, as kernels that declare their sample before the loops hold it.
+          {"the read held in a variable",
+           loops(25, 25,
+                 "c = texture2D(t, vec2(float(x), float(y)));\nk = exp(-float(x * x + y * y) / a);\ns += c * k;"),
+           16 * 25},
+          {"one held read added to three sums counts one of them",
+           loops(32, 32, "c = texture2D(t, vec2(float(x), float(y)));\ns += c;\ns += c * 2.0;\ns += c * 3.0;"),
+           13 * 32},
+          {"the read held in a variable made of it",
+           loops(32, 32, "c = texture2D(t, vec2(float(x), float(y)));\nvec4 d = c * 0.5;\ns = s + d;"), 13 * 32},
           {"a loop of calls of a function that sums a row",
            shader("vec4 s = vec4(0.0);\nfor (int j = 0; j < 32; j++) { s += row(vec2(0.0, float(j))); }\n"
                   "gl_FragColor = s;",
@@ -188,6 +198,8 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
           {"32 rows of 2 x 8 reads are unrolled", loops(32, 8, two), 32 * 16},
           {"32 rows of 2 x 9 reads are not", loops(32, 9, two), 31 * 18},
           // Where the driver may unroll the rows for all the text tells, every turn counts.
+          {"a read held in a variable and replaced before it is added",
+           loops(32, 32, "c = texture2D(t, vec2(float(x), float(y)));\nc = vec4(a);\ns += c;"), 1024},
           {"sums that reach no output", loops(32, 32, read, "r = s.x;"), 1024},
           {"sums the output takes before they are made",
            shader("vec4 s = vec4(0.0);\ngl_FragColor = s;\nfor (int y = 0; y < 32; y++) for (int x = 0; x < 32; x++) " +
