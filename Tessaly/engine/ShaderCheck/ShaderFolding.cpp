@@ -10,7 +10,7 @@ ShaderFolded ShaderFolded::combine(const ShaderFolded& a, const ShaderFolded& b,
 }
 
 ShaderFolded ShaderFolding::fold(ShaderTokenSpan tokens) {
-  parameters_ = other_ = constructed_ = false;
+  parameters_ = other_ = variables_ = constructed_ = false;
   ShaderSpanSource source(tokens);
   const ShaderExpression::Result r = expression_.read(source, false);
   ShaderFolded f;
@@ -20,6 +20,7 @@ ShaderFolded ShaderFolding::fold(ShaderTokenSpan tokens) {
   f.value = r.value;
   f.fromParameters = !f.value.known() && parameters_ && !other_ && !constructed_;
   f.ofConstants = !other_;
+  f.noVariables = !variables_ && !parameters_;
   return f;
 }
 
@@ -41,6 +42,8 @@ ShaderOperand ShaderFolding::operandOf(const ShaderToken& name) {
     parameters_ = true;
   else if (!v || !v->constantTable)  // a constant table is a constant to the compiler, though no number
     other_ = true;
+  // A name that is no declared variable is a function's, or one of the driver's own variables (gl_FragCoord).
+  variables_ = variables_ || (v ? !v->value.known() && !v->constantTable : name.text.substr(0, 3) == "gl_");
   return o;
 }
 

@@ -16,6 +16,9 @@ struct ShaderFolded {
   // Made of constants and a function's parameters only, of whatever type: a constant to the compiler once calls are
   // inlined, where the value tells only a number.
   bool ofConstants = false;
+  // Reads no variable the folding cannot know: made of constants and calls (of functions or built-ins), which the
+  // compiler may fold once it has inlined them.
+  bool noVariables = false;
 
   bool foldable() const { return value.known() || fromParameters; }
   // A value made of two: known when both are, from parameters when both are foldable.
@@ -71,5 +74,6 @@ class ShaderFolding : private ShaderExpressionContext {
   ShaderExpression expression_;
   bool parameters_ = false;  // the tokens read a parameter, or a value made of parameters
   bool other_ = false;       // they read something no folding can know
+  bool variables_ = false;   // that something is a variable
   bool constructed_ = false;  // they construct a value of a built-in type, which no number tells
 };

@@ -2,7 +2,8 @@
 // loop (Mesa 22.3 does so in NIR, after the loop's values are folded): a counter that starts at a constant, moves by
 // a constant each turn and is compared with a bound that folds to a constant, on either side of the comparison (<,
 // <=, >, >=, == or !=), whether the loop is a for, a while or a do-while and whatever breaks out of it; a bound
-// min(x, k) makes k the most turns. The driver unrolls a loop it counts to at most 32 turns where its body, once the
+// min(x, k) makes k the most turns, and one made of constants and calls alone, which the driver may fold once it has
+// inlined them, as many as it unrolls. The driver unrolls a loop it counts to at most 32 turns where its body, once the
 // loops inside it are unrolled, costs at most 26 of its instructions a turn (an array indexed by the counter makes it
 // unroll any body), and a loop so unrolled costs its body once per turn. A loop it keeps costs its body once, and
 // keeps every loop around it a loop too.

@@ -666,6 +666,10 @@ int64_t ShaderMeasure::turnsOf(const Level& l, bool& exact, uint32_t& compared) 
     else if (counter.start.foldable() && (counter.step.known() || counter.start.fromParameters) && bound.foldable())
       // Made of a function's parameters: the driver counts it once a call passes constants, and may unroll it.
       turns = kUnrolledTurns;
+    else if (counter.start.value.known() && counter.step.known() && bound.noVariables)
+      // Made of constants and calls (int(sqrt(1024.0)), a function returning a constant): the driver may fold them
+      // once it has inlined the calls, count the turns and unroll the loop; in doubt, it does.
+      turns = kUnrolledTurns;
   }
   return turns;
 }

@@ -108,7 +108,8 @@ TEST(ShaderLimits, ALoopAddsNothingToTheDepthOfTheValuesItsTurnsMake) {
 TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
   // One texture read a turn: the reads are the turns of a loop the driver unrolls, and 1 where it keeps the loop.
   const std::string read = "r += texture2D(t, vec2(a, float(i))).x;";
-  const std::string before = "uniform sampler2D t;\nuniform int count;\nconst int N = 32;\n#define M 32\n";
+  const std::string before =
+      "uniform sampler2D t;\nuniform int count;\nconst int N = 32;\n#define M 32\nint bound() { return 32; }\n";
   auto loop = [&](const std::string& text) { return shader(text, before); };
   struct Case {
     const char* what;
@@ -134,6 +135,10 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
       {"do-while", "int i = 0;\ndo { " + read + " i++; } while (i < 32);", 32},
       {"a break", "for (int i = 0; i < 32; i++) { if (r > 9.0) break; " + read + " }", 32},
       {"at most min(x, 32)", "for (int i = 0; i < min(count, 32); i++) { " + read + " }", 32},
+      {"min(40, 32)", "for (int i = 0; i < min(40, 32); i++) { " + read + " }", 32},
+      // Constants and calls the driver folds once it has inlined them: in doubt, unrolled.
+      {"a bound made by built-ins", "for (int i = 0; i < int(sqrt(1024.0)); i++) { " + read + " }", 32},
+      {"a bound a function returns", "for (int i = 0; i < bound(); i++) { " + read + " }", 32},
       {"more turns than the driver unrolls", "for (int i = 0; i < 33; i++) { " + read + " }", 1},
       {"a bound the driver cannot know", "for (int i = 0; i < count; i++) { " + read + " }", 1},
       {"a counter moved in the body", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) i = 40; }", 1},
