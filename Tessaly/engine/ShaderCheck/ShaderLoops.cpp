@@ -112,6 +112,16 @@ std::string_view swappedComparison(std::string_view op) {
   return op;
 }
 
+std::string_view negatedComparison(std::string_view op) {
+  if (op == "<") return ">=";
+  if (op == ">=") return "<";
+  if (op == ">") return "<=";
+  if (op == "<=") return ">";
+  if (op == "==") return "!=";
+  if (op == "!=") return "==";
+  return std::string_view();
+}
+
 int64_t countTurns(ShaderValue start, ShaderValue step, std::string_view op, ShaderValue bound) {
   // Turn by turn, as far as one past what the driver unrolls: no arithmetic of its own to get wrong.
   int64_t turns = 0;

@@ -3,7 +3,8 @@
 // a constant each turn and is compared with a bound that folds to a constant, on either side of the comparison (<,
 // <=, >, >=, == or !=), whether the loop is a for, a while or a do-while and whatever breaks out of it; a bound
 // min(x, k) makes k the most turns, and one made of constants and calls alone, which the driver may fold once it has
-// inlined them, as many as it unrolls. The driver unrolls a loop it counts to at most 32 turns where its body, once the
+// inlined them, as many as it unrolls. Each "if (c) break;" in the loop's own body is a way out it counts likewise,
+// and the fewest turns count. The driver unrolls a loop it counts to at most 32 turns where its body, once the
 // loops inside it are unrolled, costs at most 26 of its instructions a turn (an array indexed by the counter makes it
 // unroll any body), and a loop so unrolled costs its body once per turn. A loop it keeps costs its body once, and
 // keeps every loop around it a loop too.
@@ -61,3 +62,5 @@ int64_t countTurns(ShaderValue start, ShaderValue step, std::string_view op, Sha
 
 // The comparison with its sides swapped: a < b is b > a.
 std::string_view swappedComparison(std::string_view op);
+// The comparison that holds where `op` does not: a < b fails where a >= b holds. Empty for no comparison.
+std::string_view negatedComparison(std::string_view op);

@@ -638,7 +638,40 @@ void ShaderMeasure::loopEnded(const Level& l) {
 }
 
 int64_t ShaderMeasure::turnsOf(const Level& l, bool& exact, uint32_t& compared) {
-  const ShaderComparison c = readComparison({l.condition.data(), l.condition.data() + l.condition.size()});
+  // The driver counts the turns of every way out it can count and takes the fewest.
+  int64_t turns = turnsWhile(l, l.condition, exact, compared);
+  for (const std::vector<ShaderToken>& c : l.goesOn) {
+    bool e = false;
+    uint32_t id = 0;
+    const int64_t t = turnsWhile(l, c, e, id);
+    if (t > 0 && (turns == 0 || t < turns)) turns = t, exact = e, compared = id;
+  }
+  return turns;
+}
+
+void ShaderMeasure::breakCondition(const std::vector<ShaderToken>& condition) {
+  ShaderToken t, next;
+  const bool breaks = peek(t) && (t.is("break") || (t.is("{") && peek(next, 1) && next.is("break")));
+  if (!breaks || levels_.empty()) return;
+  size_t at = levels_.size() - 1;
+  if (levels_[at].kind == Level::Block && at > 0) --at;
+  Level& loop = levels_[at];
+  if (loop.kind != Level::Loop && loop.kind != Level::Do) return;
+  const ShaderComparison c = readComparison({condition.data(), condition.data() + condition.size()});
+  const std::string_view op = negatedComparison(c.op);
+  if (op.empty()) return;
+  std::vector<ShaderToken> goesOn(c.left.begin, c.left.end);
+  ShaderToken comparison = t;
+  comparison.text = op;
+  comparison.kind = ShaderToken::Punctuator;
+  goesOn.push_back(comparison);
+  goesOn.insert(goesOn.end(), c.right.begin, c.right.end);
+  loop.goesOn.push_back(std::move(goesOn));
+}
+
+int64_t ShaderMeasure::turnsWhile(const Level& l, const std::vector<ShaderToken>& condition, bool& exact,
+                                  uint32_t& compared) {
+  const ShaderComparison c = readComparison({condition.data(), condition.data() + condition.size()});
   int64_t turns = 0;
   exact = false;  // counted from constants, rather than guessed
   compared = 0;
@@ -1074,7 +1107,9 @@ void ShaderMeasure::body() {
       pushLevel(Level::Block);
     } else if (t.is("if")) {
       take();
-      parenthesizedCondition();
+      std::vector<ShaderToken> condition;
+      parenthesizedCondition(&condition);
+      breakCondition(condition);
       pushLevel(Level::If);
     } else if (t.is("while")) {
       take();

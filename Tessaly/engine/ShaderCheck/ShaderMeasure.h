@@ -95,6 +95,8 @@ class ShaderMeasure : private ShaderExpressionContext {
     ShaderCosts before;
     size_t callsBefore = 0;
     std::vector<ShaderToken> condition;
+    // The conditions on which it goes on, of each "if (c) break;" that stands in its body: c's comparison negated.
+    std::vector<std::vector<ShaderToken>> goesOn;
     std::unordered_map<uint32_t, Moved> moved;
     // A loop's chains: its number; the variables it assigns, those its statements are about to assign included;
     // those read at their value from before the turn while not yet known to be assigned in it; the longest chain
@@ -196,6 +198,9 @@ class ShaderMeasure : private ShaderExpressionContext {
   // The turns of a loop: how many the driver unrolls it for, 0 or 1 when it keeps it as a loop; `exact` when they
   // are counted from constants alone rather than guessed; `compared` the variable its condition compares (0: none).
   int64_t turnsOf(const Level& l, bool& exact, uint32_t& compared);
+  int64_t turnsWhile(const Level& l, const std::vector<ShaderToken>& condition, bool& exact, uint32_t& compared);
+  // After an if's condition: where the if is "if (c) break;" in a loop's own body, the loop goes on while c fails.
+  void breakCondition(const std::vector<ShaderToken>& condition);
   // What a loop's turns add to the chains of the values carried through them, and what the loop around it, if any,
   // takes of them.
   void chainsThrough(const Level& l, int64_t turns);

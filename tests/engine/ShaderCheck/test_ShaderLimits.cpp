@@ -139,6 +139,12 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
       // Constants and calls the driver folds once it has inlined them: in doubt, unrolled.
       {"a bound made by built-ins", "for (int i = 0; i < int(sqrt(1024.0)); i++) { " + read + " }", 32},
       {"a bound a function returns", "for (int i = 0; i < bound(); i++) { " + read + " }", 32},
+      // The driver counts each "if (c) break;" in the loop's own body as a way out, and takes the fewest turns.
+      {"while (true) ended by a break", "int i = 0;\nwhile (true) { if (i >= 32) break; " + read + " i++; }", 32},
+      {"a for with no condition", "for (int i = 0; ; i++) { if (i == 32) { break; } " + read + " }", 32},
+      {"a break that ends it sooner", "for (int i = 0; i < 100; i++) { if (i >= 20) break; " + read + " }", 20},
+      {"a break inside an if", "int i = 0;\nwhile (true) { if (r > 9.0) { if (i >= 32) break; } " + read + " i++; }",
+       1},
       {"more turns than the driver unrolls", "for (int i = 0; i < 33; i++) { " + read + " }", 1},
       {"a bound the driver cannot know", "for (int i = 0; i < count; i++) { " + read + " }", 1},
       {"a counter moved in the body", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) i = 40; }", 1},
