@@ -26,6 +26,7 @@ CheckedText checkText(const std::string& text, bool graph) {
       checkShaderLimits(stage->c_str(), f, unlimited, &c);
       checked.counts.samples += c.samples;
       checked.counts.tokens += c.tokens;
+      checked.counts.work += c.work;
       checked.counts.branches += c.branches;
       checked.counts.arrayComponents += c.arrayComponents;
       checked.counts.uniformComponents += c.uniformComponents;
@@ -46,12 +47,13 @@ CheckedText checkText(const std::string& text, bool graph) {
 }
 
 std::string describeCost(const CheckedText& c) {
-  char text[240];
+  char text[280];
   std::snprintf(text, sizeof text,
-                "cost %.1f%% of the time, %.1f%% of the memory (texture reads %lld, tokens %lld, ifs and loops %lld, "
-                "array components %lld, uniform components %lld)",
+                "cost %.1f%% of the time, %.1f%% of the memory (texture reads %lld, tokens %lld, work %lld, "
+                "ifs and loops %lld, array components %lld, uniform components %lld)",
                 c.cost.time / 10000.0, c.cost.memory / 10000.0, static_cast<long long>(c.counts.samples),
-                static_cast<long long>(c.counts.tokens), static_cast<long long>(c.counts.branches),
+                static_cast<long long>(c.counts.tokens), static_cast<long long>(c.counts.work),
+                static_cast<long long>(c.counts.branches),
                 static_cast<long long>(c.counts.arrayComponents), static_cast<long long>(c.counts.uniformComponents));
   return text;
 }

@@ -93,6 +93,21 @@ const Construct kConstructs[] = {
            "", "float h" + tag + "(float x) {\nfloat y = x;\n" + repeated(20, "y = y * 0.5 + x;\n") + "return y;\n}\n",
            numbered(n, [&](long k) { return "r += h" + tag + "(a + " + num(k) + ".0);\n"; })};
      }},
+    // Work a token stands for: products of matrices and sines of vectors, each reading the last.
+    {"matrix products",
+     [](long n, const std::string& tag) {
+       const std::string m = "m" + tag;
+       return Parts{"uniform float4x4 p" + tag + ";\n", "",
+                    "float4x4 " + m + " = p" + tag + ";\n" + repeated(n, m + " = " + m + " * p" + tag + ";\n") +
+                        "r += (" + m + " * float4(a)).y;\n"};
+     }},
+    {"vector sines",
+     [](long n, const std::string& tag) {
+       const std::string v = "s" + tag;
+       return Parts{"", "",
+                    "float4 " + v + " = float4(a) * float4(1.0, 0.5, 0.25, 0.125);\n" +
+                        repeated(n, v + " = sin(" + v + ") + float4(a);\n") + "r += " + v + ".x + " + v + ".w;\n"};
+     }},
     {"a chain of values",
      [](long n, const std::string& tag) {
        const std::string v = "c" + tag + "_";

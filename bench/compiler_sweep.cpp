@@ -224,6 +224,8 @@ struct Spender {
 const Spender kSpenders[] = {
     {"texture-samples", &ShaderCounts::samples, "texture reads"},
     {"statements", &ShaderCounts::tokens, "tokens"},
+    {"matrix-products", &ShaderCounts::work, "work"},
+    {"vector-sines", &ShaderCounts::work, "work"},
     {"if-sequence", &ShaderCounts::branches, "ifs and loops"},
     {"ifs-then-statements", &ShaderCounts::branches, "ifs and loops"},
     {"local-array", &ShaderCounts::arrayComponents, "array components"},
@@ -295,8 +297,11 @@ int fit(const std::vector<std::string>& args) {
       const ShaderCounts& c = found[i].*at;
       int64_t ShaderCounts::*count = spenders[i]->count;
       if (count == &ShaderCounts::tokens) continue;
+      // The work counts in the time alone, its share to a power.
+      const bool work = count == &ShaderCounts::work;
+      if (work && at == &Found::atMegabytes) continue;
       const double left = tokens > 0 ? 1.0 - c.tokens / tokens : 1.0;
-      double a = static_cast<double>(c.*count) / left;
+      double a = static_cast<double>(c.*count) / (work ? std::pow(left, 1.0 / kShaderWorkPower) : left);
       if (count == &ShaderCounts::branches) a *= static_cast<double>(c.tokens);
       double& kept = amount[spenders[i]->counted];
       if (left > 0 && (kept == 0 || a < kept)) kept = a;

@@ -111,6 +111,9 @@ const Construct kConstructs[] = {
     {"condition-nesting", ShaderLimit::ConditionNesting, 1000},
     {"dependents", ShaderLimit::Varyings, 1000},
     {"matrix-uniforms", ShaderLimit::Budget, 1000},
+    // Work a token stands for: products of matrices, sines of vectors.
+    {"matrix-products", ShaderLimit::Budget, 1000},
+    {"vector-sines", ShaderLimit::Budget, 1000},
     {"graph-nodes", ShaderLimit::Budget, 20},
 };
 

@@ -12,6 +12,8 @@ void ShaderCosts::add(const ShaderCosts& other, int64_t times) {
   elements = saturating::add(elements, multiply(other.elements, times));
   branches = saturating::add(branches, multiply(other.branches, times));
   samples = saturating::add(samples, multiply(other.samples, times));
+  operations = saturating::add(operations, multiply(other.operations, times));
+  work = saturating::add(work, multiply(other.work, times));
   constantReads = saturating::add(constantReads, other.constantReads);
 }
 
@@ -21,6 +23,8 @@ ShaderCosts ShaderCosts::since(const ShaderCosts& before) const {
   added.elements = subtract(elements, before.elements);
   added.branches = subtract(branches, before.branches);
   added.samples = subtract(samples, before.samples);
+  added.operations = subtract(operations, before.operations);
+  added.work = subtract(work, before.work);
   added.constantReads = subtract(constantReads, before.constantReads);
   return added;
 }
@@ -47,6 +51,8 @@ std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functi
     own.costs.branches = std::max(own.costs.branches, f.own.branches);
     own.costs.samples = std::max(own.costs.samples, f.own.samples);
     own.costs.constantReads = std::max(own.costs.constantReads, f.own.constantReads);
+    own.costs.operations = std::max(own.costs.operations, f.own.operations);
+    own.costs.work = std::max(own.costs.work, f.own.work);
     own.nesting = std::max(own.nesting, f.nesting);
   }
   for (const ShaderFunction& f : functions) {
@@ -87,7 +93,10 @@ std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functi
         const ShaderCall& c = nodes[v].calls[i];
         const ShaderInlined& callee = inlined[w];
         // Every call is a copy of the function.
-        r.costs.add(callee.costs, c.multiplier);
+        ShaderCosts copy = callee.costs;
+        copy.work = 0;
+        r.costs.add(copy, c.multiplier);
+        r.costs.work = saturating::add(r.costs.work, multiply(callee.costs.work, c.workTurns));
         r.nesting = std::max(r.nesting, saturating::add(c.nesting, callee.nesting));
         r.depth = std::max(r.depth, saturating::add(callee.depth, 1));
       }

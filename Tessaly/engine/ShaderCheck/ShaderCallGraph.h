@@ -16,6 +16,9 @@ struct ShaderCosts {
   // Reads of a constant table at an index the compiler cannot fold: each is a copy of the table. The turns of an
   // unrolled loop read one copy, made before the loop is unrolled.
   int64_t constantReads = 0;
+  // Operators and built-in calls, and the operations they cost beyond one a token (ShaderExpression::Result).
+  int64_t operations = 0;
+  int64_t work = 0;
 
   // Adds `other` `times` times over, its constant tables' reads once.
   void add(const ShaderCosts& other, int64_t times = 1);
@@ -29,6 +32,7 @@ struct ShaderCall {
   std::string_view name;
   int64_t nesting;     // statement nesting where the call is made
   int64_t multiplier;  // turns of the unrolled loops around it
+  int64_t workTurns;   // those its operations' work counts (ShaderCosts::work)
 };
 
 struct ShaderFunction {

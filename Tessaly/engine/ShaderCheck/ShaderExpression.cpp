@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Saturating.h"
+#include "ShaderWords.h"
 
 namespace {
 
@@ -197,6 +198,71 @@ uint8_t swizzle(std::string_view member) {
   return 0;
 }
 
+// The wider of two shapes; where either is not known, neither is the result.
+ShaderShape wider(const ShaderShape& a, const ShaderShape& b) {
+  if (!a.known() || !b.known()) return ShaderShape();
+  return b.components() > a.components() ? b : a;
+}
+
+// What a binary operator makes of operands of shapes `a` and `b`, and the operations it costs beyond the one its
+// token stands for.
+ShaderShape operated(std::string_view op, ShaderShape a, ShaderShape b, int64_t& work) {
+  work = 0;
+  if (op == ",") return b;
+  if (op == "=") return a;
+  if (op == "&&" || op == "||" || op == "^^" || op == "<" || op == ">" || op == "<=" || op == ">=")
+    return ShaderShape::scalar();
+  a.array = b.array = false;
+  if (op == "==" || op == "!=") {
+    work = std::max(a.components(), b.components()) - 1;
+    return ShaderShape::scalar();
+  }
+  // "+=" and the like combine as their operator does, and leave the target's shape.
+  const bool assigns = op.size() > 1 && op.back() == '=';
+  const std::string_view arithmetic = assigns ? op.substr(0, op.size() - 1) : op;
+  const bool aLinear = a.matrix() || a.rows > 1, bLinear = b.matrix() || b.rows > 1;
+  if (arithmetic == "*" && (a.matrix() || b.matrix()) && aLinear && bLinear) {
+    // A product with a matrix: each component of what it makes is a sum of products, one multiplication and one
+    // addition a term.
+    ShaderShape made = ShaderShape::vector(a.matrix() ? a.rows : b.columns);
+    if (a.matrix() && b.matrix()) made.columns = b.columns;
+    const int64_t terms = a.matrix() ? a.columns : a.rows;
+    work = 2 * made.components() * terms - 1;
+    return assigns ? a : made;
+  }
+  work = std::max(a.components(), b.components()) - 1;
+  return assigns ? a : wider(a, b);
+}
+
+// What an index selects: an array's element, a matrix's column, a vector's component.
+ShaderShape selected(ShaderShape s) {
+  if (s.array) {
+    s.array = false;
+    return s;
+  }
+  if (s.matrix()) return ShaderShape::vector(s.rows);
+  return s.known() ? ShaderShape::scalar() : ShaderShape();
+}
+
+// What a built-in function gives back, from its widest argument.
+ShaderShape returned(ShaderBuiltinWork::Result result, ShaderShape widest) {
+  widest.array = false;
+  switch (result) {
+    case ShaderBuiltinWork::Widest:
+    case ShaderBuiltinWork::Matrix:
+      return widest;
+    case ShaderBuiltinWork::Scalar:
+      return ShaderShape::scalar();
+    case ShaderBuiltinWork::Vector3:
+      return ShaderShape::vector(3);
+    case ShaderBuiltinWork::Vector4:
+      return ShaderShape::vector(4);
+    case ShaderBuiltinWork::None:
+      break;
+  }
+  return ShaderShape();
+}
+
 // The longest chain and carried run of two operands, in the first.
 void keepLongest(ShaderOperand& longest, const ShaderOperand& o) {
   longest.chain = std::max(longest.chain, o.chain);
@@ -225,6 +291,11 @@ bool ShaderExpression::pushOver(std::initializer_list<const Operand*> parts, Sha
   if (!value.known())
     for (const Operand* p : parts) o.chainOver(*p);
   return push(o, at);
+}
+
+void ShaderExpression::operation(int64_t work) {
+  ++operations_;
+  work_ = saturating::add(work_, work);
 }
 
 bool ShaderExpression::pushPending(const Pending& p, const ShaderToken& at) {
@@ -267,7 +338,11 @@ bool ShaderExpression::reduce(const ShaderToken& at) {
   if (p.kind == Pending::Prefix) {
     const Operand a = pop();
     if ((p.op == "++" || p.op == "--") && !context_.assigned(a, p.op, Operand())) stopped_ = true;
-    return !stopped_ && pushOver({&a}, prefix(p.op, a.value), at);
+    if (stopped_ || !pushOver({&a}, prefix(p.op, a.value), at)) return false;
+    const bool negates = p.op == "!";
+    operands_.back().shape = negates ? ShaderShape::scalar() : a.shape;
+    if (p.op != "+") operation(negates ? 0 : a.shape.components() - 1);
+    return true;
   }
   const Operand b = pop();
   const Operand a = pop();
@@ -275,15 +350,24 @@ bool ShaderExpression::reduce(const ShaderToken& at) {
     const Operand c = pop();
     const ShaderValue choice = c.value.truth();
     const ShaderValue value = choice.known() ? (choice.i ? a.value : b.value) : ShaderValue();
-    return pushOver({&c, &a, &b}, value, at);
+    if (!pushOver({&c, &a, &b}, value, at)) return false;
+    operands_.back().shape = wider(a.shape, b.shape);
+    operation(std::max(a.shape.components(), b.shape.components()) - 1);
+    return true;
   }
+  int64_t work = 0;
+  const ShaderShape shape = operated(p.op, a.shape, b.shape, work);
   if (p.precedence == 2) {
     // An assignment reads its target only to combine with it.
     if (!context_.assigned(a, p.op, b)) stopped_ = true;
-    if (p.op == "=") return !stopped_ && pushOver({&b}, ShaderValue(), at);
-    return !stopped_ && pushOver({&a, &b}, ShaderValue(), at);
+    if (stopped_ || !(p.op == "=" ? pushOver({&b}, ShaderValue(), at) : pushOver({&a, &b}, ShaderValue(), at)))
+      return false;
+  } else if (!pushOver({&a, &b}, shaderArithmetic(p.op, a.value, b.value), at)) {
+    return false;
   }
-  return pushOver({&a, &b}, shaderArithmetic(p.op, a.value, b.value), at);
+  operands_.back().shape = shape;
+  if (p.op != "=" && p.op != ",") operation(work);
+  return true;
 }
 
 bool ShaderExpression::reduceAbove(int precedence, bool rightAssociative, const ShaderToken& at) {
@@ -301,6 +385,7 @@ void ShaderExpression::argument() {
   const Operand a = operands_.back();
   operands_.pop_back();
   if (a.depth > call.deepestArgument.depth || call.arguments == 0) call.deepestArgument = a;
+  if (a.shape.components() > call.widest.components() || call.arguments == 0) call.widest = a.shape;
   keepLongest(call.longest, a);
   ShaderValue* slot[] = {&call.first, &call.second, &call.third};
   if (call.arguments < 3) *slot[call.arguments] = a.value;
@@ -339,6 +424,7 @@ bool ShaderExpression::closeBracket(const ShaderToken& at) {
     if (stopped_ || !pushOver({&array, &index}, ShaderValue(), at)) return false;
     keepLongest(array, index);
     passChain(operands_.back(), array);
+    operands_.back().shape = selected(done.baseShape);
     if (!done.baseName.empty() && done.baseForm != Operand::Call) {
       operands_.back().name = done.baseName;
       operands_.back().form = Operand::Selection;
@@ -360,11 +446,20 @@ bool ShaderExpression::closeBracket(const ShaderToken& at) {
     if (done.constructor) {
       result.value = construct(done.op, done.arguments, done.first, done.second, done.third);
       result.name = done.op;
+      result.shape = builtinTypeShape(done.op);
     }
     if (!result.value.known()) passChain(result, inner);
-  } else if (!context_.called(done.at, inner, result)) {
-    stopped_ = true;
-    return false;
+  } else {
+    // A built-in's work, on each component of its widest argument; the context tells the shape a function of the
+    // shader's own gives back.
+    const ShaderBuiltinWork builtin = builtinWork(done.op);
+    if (builtin.perComponent > 0)
+      operation(builtin.perComponent * (done.arguments ? done.widest.components() : int64_t(1)) - 1);
+    result.shape = returned(builtin.result, done.widest);
+    if (!context_.called(done.at, inner, result)) {
+      stopped_ = true;
+      return false;
+    }
   }
   result.form = Operand::Call;
   return push(result, at);
@@ -392,6 +487,7 @@ bool ShaderExpression::operatorToken(const ShaderToken& t, bool commaEnds, bool&
     Pending index{Pending::Index, 0, t.text};
     index.baseDepth = array.depth;
     index.baseOrigin = array.origin;
+    index.baseShape = array.shape;
     index.longest = array;
     if (array.form == Operand::Variable || array.form == Operand::Selection || array.form == Operand::Call) {
       index.baseName = array.name;
@@ -435,7 +531,7 @@ bool ShaderExpression::operatorToken(const ShaderToken& t, bool commaEnds, bool&
 ShaderExpression::Result ShaderExpression::read(ShaderTokenSource& source, bool commaEnds) {
   operands_.clear();
   pending_.clear();
-  levels_ = parentheses_ = deepest_ = 0;
+  levels_ = parentheses_ = deepest_ = work_ = operations_ = 0;
   stopped_ = false;
   bool operand = true;  // an operand is due, not an operator
   ShaderToken t;
@@ -445,6 +541,7 @@ ShaderExpression::Result ShaderExpression::read(ShaderTokenSource& source, bool 
         source.take();
         lastName_ = t.kind == ShaderToken::Identifier ? t : ShaderToken();
         Operand leaf;
+        leaf.shape = ShaderShape::scalar();
         if (t.kind == ShaderToken::Number) {
           leaf.value = shaderNumber(t.text);
         } else if (t.is("true") || t.is("false")) {
@@ -497,6 +594,12 @@ ShaderExpression::Result ShaderExpression::read(ShaderTokenSource& source, bool 
       const bool part = t.is(".") && (a.form == Operand::Variable || a.form == Operand::Selection);
       if (!pushOver({&a}, ShaderValue(), t)) break;
       if (t.is(".")) passChain(operands_.back(), a);
+      if (!t.is(".")) {
+        operands_.back().shape = a.shape;
+        operation(a.shape.components() - 1);
+      } else if (selects && swizzle(member.text) && member.text.size() <= 4) {
+        operands_.back().shape = ShaderShape::vector(static_cast<uint8_t>(member.text.size()));
+      }
       if (part) {
         operands_.back().name = a.name;
         operands_.back().form = Operand::Selection;
@@ -524,6 +627,8 @@ ShaderExpression::Result ShaderExpression::read(ShaderTokenSource& source, bool 
   }
   Result r;
   r.empty = operands_.empty();
+  r.work = work_;
+  r.operations = operations_;
   for (const Operand& o : operands_) {
     r.chain = std::max(r.chain, o.chain);
     r.carried = std::max(r.carried, o.carried);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ShaderLexer.h"
+#include "ShaderShape.h"
 
 struct ShaderValue {
   enum Kind : uint8_t { Unknown, Int, Float };
@@ -61,6 +62,7 @@ struct ShaderOperand {
   int64_t chain = 0;
   int64_t carried = -1;
   uint8_t components = 0;  // of a Selection by a swizzle of a variable's vector, one bit each; 0 for any other
+  ShaderShape shape;
 
   // This operand made by one more operation from `part`: its chain one longer.
   void chainOver(const ShaderOperand& part);
@@ -99,6 +101,11 @@ class ShaderExpression {
     ShaderOrigin origin;  // of the deepest operand
     int64_t chain = 0;    // the longest chain among its operands, and carried run
     int64_t carried = -1;
+    // The operations it costs the driver beyond the one each operator's or call's token stands for: an operation
+    // on a vector is one a component, a product of matrices one a multiplication and one an addition, a built-in
+    // function what the driver writes it out as (builtinWork).
+    int64_t work = 0;
+    int64_t operations = 0;  // its operators and built-in calls, each at least one instruction of the driver's
   };
 
   explicit ShaderExpression(ShaderExpressionContext& context) : context_(context) {}
@@ -124,6 +131,8 @@ class ShaderExpression {
     ShaderOperand longest = {};  // a call's or index's operand and arguments: the longest chain and carried run
     std::string_view baseName = {};  // an index's variable, or the type its constructor makes
     ShaderOperand::Form baseForm = ShaderOperand::Other;  // an index's: what the array is written as
+    ShaderShape baseShape = {};                            // an index's: the shape of what it selects from
+    ShaderShape widest = {};                               // a call's: its widest argument's shape
     bool constructor = false;
     int arguments = 0;
     ShaderValue first = {}, second = {}, third = {};  // a call's first arguments, for constants made by conversions
@@ -139,6 +148,8 @@ class ShaderExpression {
   // number is a depth the expression is bound to reach: reported at once, it keeps the stack within the limit.
   bool pushPending(const Pending& p, const ShaderToken& at);
   Pending popPending();
+  // An operator or a built-in call that costs `work` beyond its token.
+  void operation(int64_t work);
   // Applies the operator on top of the stack to its operands.
   bool reduce(const ShaderToken& at);
   // Applies operators while the top one binds at least as tightly as `precedence` (more tightly for a right
@@ -158,5 +169,6 @@ class ShaderExpression {
   int64_t levels_ = 0;    // pending entries that are no parentheses
   int64_t parentheses_ = 0;
   int64_t deepest_ = 0;
+  int64_t work_ = 0, operations_ = 0;
   bool stopped_ = false;
 };

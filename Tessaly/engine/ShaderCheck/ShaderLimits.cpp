@@ -1,6 +1,7 @@
 #include "ShaderLimits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,8 @@ constexpr Row kRows[] = {
      "{found} reads of a matrix or array of constants at an index that is no constant{calls} (the limit is {limit})"},
     {ShaderLimit::Varyings, 32, "{found} components of values passed between the shaders (the driver takes {limit})"},
     {ShaderLimit::Budget, 100,
-     "{found}% of what the compiler is given at once{together}: texture reads, tokens, ifs and loops, array and "
-     "uniform components together (the limit is {limit}%)"},
+     "{found}% of what the compiler is given at once{together}: texture reads, tokens, operations, ifs and loops, "
+     "array and uniform components together (the limit is {limit}%)"},
 };
 
 // What spends the whole budget on its own: each count, at this amount, takes the driver the budget's time (16 s of
@@ -80,6 +81,15 @@ constexpr Amounts kTimeBudget = {/*samples*/ 563, /*tokens*/ 182800, /*branchTok
                                  /*arrayComponents*/ 7100, /*uniformComponents*/ 2180};
 constexpr Amounts kMemoryBudget = {/*samples*/ 3590, /*tokens*/ 102800, /*branchTokens*/ 45000000,
                                    /*arrayComponents*/ 4000, /*uniformComponents*/ 2670};
+
+// The operations' work, fitted from chains of vector sines and of matrix products, spends the budget's time at
+// kShaderWorkAmount. The time the driver takes grows faster than the work: twice the work takes it 2.8 to 3.7 times
+// as long between 4 s and 40 s, a power of 1.5 to 1.9. So the work's share of the time is its share of the amount to
+// the least of these powers (a third of the amount spends a fifth of the time); summed with the other counts'
+// shares, a kernel at the budget with some half of the amount's work in it takes the driver about 20 s. Its memory
+// grows with the work, 2.9 KB a unit, so that work alone passes the time's budget at 157 MB, before the memory's. It
+// is not counted: beside the other counts' amounts, which take the tokens and ifs of real kernels for several times
+// what they cost, it would refuse real kernels that take the driver less than half the budget's memory (README).
 
 static_assert(sizeof kRows / sizeof kRows[0] == kShaderLimitCount, "every limit has one row");
 
@@ -111,7 +121,9 @@ ShaderCost shaderCost(const ShaderCounts& c) {
                    add(branchTokens, of(c.arrayComponents, whole.arrayComponents))),
                of(c.uniformComponents, whole.uniformComponents));
   };
-  return {share(kTimeBudget), share(kMemoryBudget)};
+  const int64_t work = fromDouble(
+      std::pow(static_cast<double>(c.work) / static_cast<double>(kShaderWorkAmount), kShaderWorkPower) * 1e6);
+  return {saturating::add(share(kTimeBudget), work), share(kMemoryBudget)};
 }
 
 ShaderCost kernelCost(const ShaderCost& vertex, const ShaderCost& fragment) {

@@ -71,15 +71,18 @@ struct ShaderLimitFinding {
   bool together = false;  // a budget passed with the nodes of a graph built before
 };
 
-// What a shader costs the driver's compiler, in the counts whose costs add up: texture reads, tokens and ifs and
-// loops with its calls inlined and its loops unrolled, the components of its arrays and those of the uniforms it
-// reads. Each costs the driver time and memory at rates of its own, fitted from the compiler sweep.
+// What a shader costs the driver's compiler, in the counts whose costs add up: texture reads, tokens, the work of the
+// operations its tokens stand for beyond one each (those of vectors, matrices and costly built-in functions) and ifs
+// and loops, with its calls inlined and its loops unrolled, the components of its arrays and those of the uniforms it
+// reads.
+// Each costs the driver time and memory at rates of its own, fitted from the compiler sweep.
 struct ShaderCounts {
   int64_t samples = 0;
   int64_t tokens = 0;
   int64_t branches = 0;
   int64_t arrayComponents = 0;
   int64_t uniformComponents = 0;
+  int64_t work = 0;  // of the operations, beyond one a token (ShaderExpression::Result::work)
 };
 
 // What counts cost, in millionths of the budget's time and of its memory: a kernel at the budget takes the driver
@@ -94,6 +97,10 @@ struct ShaderCost {
   int64_t percent() const;
 };
 ShaderCost shaderCost(const ShaderCounts& counts);
+// The operations' work that spends the budget's time on its own, and the power its share of the time grows with
+// (ShaderLimits.cpp tells why).
+constexpr int64_t kShaderWorkAmount = 54000;
+constexpr double kShaderWorkPower = 1.5;
 // A kernel's two shaders: compiled one after the other, their times add, while the memory of the first is given back
 // before the second, so the larger counts.
 ShaderCost kernelCost(const ShaderCost& vertex, const ShaderCost& fragment);

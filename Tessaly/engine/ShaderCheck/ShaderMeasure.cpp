@@ -171,7 +171,12 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
   if (stopped_ || !peek(t)) return -1;
   lastTypeIsStructure_ = t.is("struct");
   lastTypeIsMatrix_ = isMatrixType(t.text);
-  if (t.is("struct")) return structure();
+  lastTypeShape_ = builtinTypeShape(t.text);
+  if (t.is("struct")) {
+    const int64_t size = structure();
+    lastTypeShape_ = ShaderShape();
+    return size;
+  }
   if (t.kind != ShaderToken::Identifier) return -1;
   take();
   const int64_t builtin = builtinTypeSize(t.text);
@@ -333,6 +338,8 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     ShaderVariable v;
     v.uniform = qualifiers.isUniform;
     v.components = multiply(typeSize, elements);
+    v.shape = lastTypeShape_;
+    v.shape.array = array;
     v.table = (array || lastTypeIsMatrix_) && !lastTypeIsStructure_ && !v.uniform;
     if (peek(t) && t.is("=")) {
       take();
@@ -389,10 +396,15 @@ void ShaderMeasure::declarationOrFunction() {
   if (!peek(t) || t.kind != ShaderToken::Identifier) return;
   const ShaderToken name = t;
   take();
-  if (peek(t) && t.is("("))
+  if (peek(t) && t.is("(")) {
+    // What its calls give back: the widest of its overloads, one whose shape is not known the widest of all.
+    ShaderShape& returns = returnShapes_.emplace(name.text, lastTypeShape_).first->second;
+    if (!lastTypeShape_.known() || (returns.known() && lastTypeShape_.components() > returns.components()))
+      returns = lastTypeShape_;
     function(name);
-  else
+  } else {
     declarators(size, qualifiers, name);
+  }
 }
 
 void ShaderMeasure::localDeclaration() {
@@ -520,6 +532,8 @@ void ShaderMeasure::define(const ShaderToken& name) {
     v.fromParameters = true;
     // Whatever a call passes, a constant table too.
     v.table = v.constantTable = array || lastTypeIsMatrix_;
+    v.shape = lastTypeShape_;
+    v.shape.array = array;
     declare(parameter, &argument, array || lastTypeIsStructure_ ? multiply(size, elements) : 0, v);
   }
   const bool defined = !stopped_ && peek(t) && t.is(")") && (take(), peek(t)) && t.is("{");
@@ -633,8 +647,10 @@ void ShaderMeasure::loopEnded(const Level& l) {
     if (turns < 2 || read.first != compared) readConstants(read.second.count, read.second.line);
   if (turns < 2 || r.candidate) return;
   current_->own.repeatSince(l.before, turns);
-  for (size_t i = l.callsBefore; i < current_->calls.size(); ++i)
+  for (size_t i = l.callsBefore; i < current_->calls.size(); ++i) {
     current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, turns);
+    current_->calls[i].workTurns = multiply(current_->calls[i].workTurns, turns);
+  }
 }
 
 int64_t ShaderMeasure::turnsOf(const Level& l, bool& exact, uint32_t& compared) {
@@ -825,6 +841,10 @@ ShaderExpression::Result ShaderMeasure::expression(bool commaEnds, bool endsStat
   const int64_t samples = current_ ? current_->own.samples : 0;
   const size_t calls = current_ ? current_->calls.size() : 0;
   const ShaderExpression::Result r = expression_.read(counted_, commaEnds);
+  if (current_) {
+    current_->own.operations = add(current_->own.operations, r.operations);
+    current_->own.work = add(current_->own.work, r.work);
+  }
   if (current_ && !stopped_) chainMade(r.chain, here());
   const ShaderTokenSpan span = recorded(from);
   if (tokens) tokens->assign(span.begin, span.end);
@@ -1008,6 +1028,7 @@ void ShaderMeasure::floorsDone() {
   for (size_t k = loops_.size(); k-- > 0;) {
     LoopRecord& r = loops_[k];
     const bool kept = r.candidate && multiply(cost[k], r.turns) > kUnrolledCost;
+    r.kept = kept;
     const int64_t reads = kUnrolledCost / std::max<int64_t>(r.turns, 1) / 2 * r.turns;  // the most it could make
     r.counted = kept ? std::min(r.turns, (2 * reads + cost[k] - 1) / cost[k]) : std::max<int64_t>(r.turns, 1);
     if (kept && r.counted < r.turns) keptTurns_[r.serial] = r.counted;
@@ -1017,14 +1038,38 @@ void ShaderMeasure::floorsDone() {
     passed[parent] = add(passed[parent], multiply(passed[k], times));
   }
   floor_.called = passed[loops_.size()];
+  // The work of the operations of a loop taken to stay a loop counts for the turns the driver could unroll if each
+  // operation were one of its instructions and nothing else were: a turn of many operations is one it unrolls few
+  // of. (The reads it could make count apart, above.) A turn's operations are those of the loops inside it too.
+  std::vector<int64_t> operations(loops_.size()), workTurns(loops_.size());
+  for (size_t k = loops_.size(); k-- > 0;) {
+    const LoopRecord& r = loops_[k];
+    operations[k] = add(operations[k], r.turn.operations);
+    workTurns[k] = r.counted;
+    if (r.kept)
+      workTurns[k] = std::min(r.counted, std::max<int64_t>(1, divide(add(kUnrolledCost, operations[k] - 1),
+                                                                       std::max<int64_t>(operations[k], 1))));
+    if (r.parent != SIZE_MAX && r.candidate)
+      operations[r.parent] =
+          add(operations[r.parent], subtract(multiply(operations[k], r.counted), r.turn.operations));
+  }
   // The loops counted once so far: each turn counted, in every counted turn of the loops around it.
-  for (const LoopRecord& r : loops_) {
+  for (size_t k = 0; k < loops_.size(); ++k) {
+    const LoopRecord& r = loops_[k];
     if (!r.candidate || r.counted < 2) continue;
-    int64_t around = 1;
-    for (size_t p = r.parent; p != SIZE_MAX; p = loops_[p].parent) around = multiply(around, loops_[p].counted);
-    current_->own.add(r.turn, multiply(r.counted - 1, around));
-    for (size_t i = r.callsFrom; i < r.callsTo; ++i)
+    int64_t around = 1, workAround = 1;
+    for (size_t p = r.parent; p != SIZE_MAX; p = loops_[p].parent) {
+      around = multiply(around, loops_[p].counted);
+      workAround = multiply(workAround, workTurns[p]);
+    }
+    ShaderCosts turn = r.turn;
+    turn.work = 0;
+    current_->own.add(turn, multiply(r.counted - 1, around));
+    current_->own.work = add(current_->own.work, multiply(r.turn.work, multiply(workTurns[k] - 1, workAround)));
+    for (size_t i = r.callsFrom; i < r.callsTo; ++i) {
       current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, r.counted);
+      current_->calls[i].workTurns = multiply(current_->calls[i].workTurns, workTurns[k]);
+    }
   }
 }
 
@@ -1222,6 +1267,7 @@ void ShaderMeasure::functionsDone() {
   if (!root) return;
   counts_.samples = root->costs.samples;
   counts_.tokens = root->costs.tokens;
+  counts_.work = root->costs.work;
   counts_.branches = root->costs.branches;
   counts_.arrayComponents = elements(*root);
   // The uniforms it and the functions it reaches read, each loaded once.
@@ -1250,6 +1296,7 @@ ShaderOperand ShaderMeasure::operandOf(const ShaderToken& name) {
   uint32_t id = 0;
   const ShaderVariable* v = scopes_.find(name.text, &id);
   if (!v) return o;
+  o.shape = v->shape;
   if (v->uniform && current_) uniformsOf_[current_->name].insert(id);
   if (v->uniform && uniformsRead_.insert(id).second)
     within(ShaderLimit::Uniforms, static_cast<int64_t>(uniformsRead_.size()), name.line);
@@ -1279,6 +1326,8 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     result.chain = add(result.chain, operations - 1);
     if (result.carried >= 0) result.carried = add(result.carried, operations - 1);
   }
+  const auto returns = returnShapes_.find(name.text);
+  if (returns != returnShapes_.end()) result.shape = returns->second;
   const auto p = profiles_.find(name.text);
   if (p != profiles_.end()) {
     // Inlined, the function's expressions take in the arguments, and its result stands where the call was.
@@ -1294,7 +1343,7 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     result.carried = arguments.carried >= 0 ? add(arguments.carried, made) : -1;
   }
   if (current_) {
-    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1});
+    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1});
     // The built-in texture reads: texture2D, texture2DLod, textureCube, texture, textureLod, ...
     if (read) current_->own.samples = add(current_->own.samples, 1);
   }

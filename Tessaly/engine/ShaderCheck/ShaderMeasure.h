@@ -11,6 +11,10 @@
 //   and counts only the turns that hold the reads the driver could make if it unrolled it after all (floorsDone).
 //   It unrolls in NIR, whose values are no trees: a loop adds nothing to an expression's depth, whether each turn
 //   makes a fresh value or reads the one the turn before made.
+// - It works on vectors and matrices a component at a time, and writes a built-in function out as a run of
+//   operations (a sine as a polynomial): what an expression's operations cost beyond one a token is their work
+//   (ShaderExpression), counted like its tokens, except in a loop that stays a loop, where it counts for the turns the
+//   driver could unroll were each operation one of its instructions and the reads none.
 // - Within a stretch of statements it substitutes a value assigned once (and a copy of one, and a call's result)
 //   into the expression that reads it, so a chain of such variables becomes one deep expression: a variable read
 //   brings the depth of its value, a call the depth of the function's returned value. A variable assigned more than
@@ -143,6 +147,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     int64_t turns = 0;
     bool sure = false;       // its turns are surely the driver's, each with the whole body
     bool candidate = false;  // counted once for now: it may stay a loop, if its turns surely cost enough
+    bool kept = false;       // its turns surely cost more than the driver unrolls
     int64_t counted = 1;     // the turns its costs count
     ShaderCosts turn;
     size_t callsFrom = 0, callsTo = 0;
@@ -347,6 +352,9 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::vector<size_t> ready_;
   bool lastTypeIsStructure_ = false;  // the type the last declaration began with is a structure
   bool lastTypeIsMatrix_ = false;
+  ShaderShape lastTypeShape_;
+  // The widest shape each function of the shader gives back, of all its overloads.
+  std::unordered_map<std::string_view, ShaderShape> returnShapes_;
   std::vector<Level> levels_;
   uint32_t loopsBegun_ = 0;
   // The variables an expression being read assigns, with the values they had.

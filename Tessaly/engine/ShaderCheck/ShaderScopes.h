@@ -15,6 +15,7 @@ struct ShaderVariable {
   bool uniform = false;
   bool local = false;  // declared in a function
   int64_t components = 0;  // a uniform's, all of which reading it loads
+  ShaderShape shape;       // its type's
   ShaderOrigin origin;     // where its value was made
   // Its value where the compiler can fold it to a constant; a function's parameter, or a value made of constants
   // and parameters only, is folded once a call is inlined, with whatever the call passes.

@@ -59,3 +59,55 @@ bool isMatrixType(std::string_view w) {
   }
   return false;
 }
+
+ShaderShape builtinTypeShape(std::string_view w) {
+  ShaderShape s;
+  const int64_t size = builtinTypeSize(w);
+  if (size == 0) return s;
+  auto digit = [](char c) { return static_cast<uint8_t>(c - '0'); };
+  if (isMatrixType(w)) {
+    // matC and matCxR: C columns of R rows.
+    const std::string_view rest = w.substr(w[0] == 'd' ? 4 : 3);
+    s.columns = digit(rest[0]);
+    s.rows = rest.size() == 1 ? s.columns : digit(rest[2]);
+    return s;
+  }
+  s.rows = static_cast<uint8_t>(size);
+  return s;
+}
+
+ShaderBuiltinWork builtinWork(std::string_view name) {
+  typedef ShaderBuiltinWork W;
+  // Measured on Mesa 22.3's llvmpipe (compiler_sweep --file): chains of 100 and 200 calls of each on a vec4, against
+  // chains of additions and of sines, by the memory the driver holds and by the time it takes (which grows faster
+  // than the calls: the larger of the two); the functions not measured as their nearest kin.
+  static const std::unordered_map<std::string_view, ShaderBuiltinWork> kWork = {
+      {"sin", {30, W::Widest}},         {"cos", {30, W::Widest}},         {"tan", {62, W::Widest}},
+      {"asin", {20, W::Widest}},        {"acos", {21, W::Widest}},        {"atan", {60, W::Widest}},
+      {"sinh", {30, W::Widest}},        {"cosh", {30, W::Widest}},        {"tanh", {62, W::Widest}},
+      {"asinh", {30, W::Widest}},       {"acosh", {30, W::Widest}},       {"atanh", {30, W::Widest}},
+      {"pow", {54, W::Widest}},         {"exp", {14, W::Widest}},         {"exp2", {13, W::Widest}},
+      {"log", {22, W::Widest}},         {"log2", {20, W::Widest}},        {"smoothstep", {10, W::Widest}},
+      {"mod", {6, W::Widest}},          {"refract", {6, W::Widest}},      {"reflect", {6, W::Widest}},
+      {"faceforward", {6, W::Widest}},  {"normalize", {4, W::Widest}},    {"sign", {4, W::Widest}},
+      {"clamp", {3, W::Widest}},        {"min", {3, W::Widest}},          {"max", {3, W::Widest}},
+      {"step", {3, W::Widest}},         {"mix", {3, W::Widest}},          {"fract", {2, W::Widest}},
+      {"abs", {2, W::Widest}},          {"floor", {2, W::Widest}},        {"ceil", {2, W::Widest}},
+      {"trunc", {2, W::Widest}},        {"round", {2, W::Widest}},        {"roundEven", {2, W::Widest}},
+      {"sqrt", {2, W::Widest}},         {"inversesqrt", {2, W::Widest}},  {"modf", {2, W::Widest}},
+      {"radians", {1, W::Widest}},      {"degrees", {1, W::Widest}},      {"matrixCompMult", {1, W::Widest}},
+      {"dFdx", {1, W::Widest}},         {"dFdy", {1, W::Widest}},         {"fwidth", {2, W::Widest}},
+      {"lessThan", {1, W::Widest}},     {"lessThanEqual", {1, W::Widest}}, {"greaterThan", {1, W::Widest}},
+      {"greaterThanEqual", {1, W::Widest}}, {"equal", {1, W::Widest}},    {"notEqual", {1, W::Widest}},
+      {"not", {1, W::Widest}},          {"isnan", {1, W::Widest}},        {"isinf", {1, W::Widest}},
+      {"length", {3, W::Scalar}},       {"distance", {4, W::Scalar}},     {"dot", {3, W::Scalar}},
+      {"any", {1, W::Scalar}},          {"all", {1, W::Scalar}},          {"determinant", {3, W::Scalar}},
+      {"cross", {2, W::Vector3}},       {"inverse", {16, W::Matrix}},     {"transpose", {1, W::Matrix}},
+      {"outerProduct", {1, W::Matrix}},
+  };
+  const auto w = kWork.find(name);
+  if (w != kWork.end()) return w->second;
+  // The texture reads (texture2D, textureLod, shadow2D, ...) give a vector of four, and are counted apart.
+  if (name.substr(0, 7) == "texture" || name.substr(0, 6) == "shadow") return {0, W::Vector4};
+  return {};
+}

@@ -3,6 +3,7 @@
 // recurses on what it reads. The real limits are proven safe against the driver in tests/effect.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "MeasuredLimits.h"
@@ -574,8 +575,8 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
        "calls (the limit is 12)"},
       {ShaderLimit::Varyings, 40, "40 components of values passed between the shaders (the driver takes 32)", ""},
       {ShaderLimit::Budget, 130,
-       "130% of what the compiler is given at once: texture reads, tokens, ifs and loops, array and uniform "
-       "components together (the limit is 100%)",
+       "130% of what the compiler is given at once: texture reads, tokens, operations, ifs and loops, array and "
+       "uniform components together (the limit is 100%)",
        ""},
   };
   for (const Case& c : cases) {
@@ -592,8 +593,8 @@ TEST(ShaderLimits, EachFindingSaysWhatWasFoundAndTheLimit) {
   f.allowed = 100;
   f.together = true;
   EXPECT_EQ(describeShaderLimit(f),
-            "101% of what the compiler is given at once with the nodes built before it: texture reads, tokens, ifs "
-            "and loops, array and uniform components together (the limit is 100%)");
+            "101% of what the compiler is given at once with the nodes built before it: texture reads, tokens, "
+            "operations, ifs and loops, array and uniform components together (the limit is 100%)");
 }
 
 TEST(ShaderLimits, ValuesPassedBetweenTheShadersAreCountedInComponents) {
@@ -643,6 +644,11 @@ TEST(ShaderLimits, AShaderCostsTheSumOfItsCountsAndAGraphTheSumOfItsShaders) {
     expectTwiceAsMuch(alone, twice, 2);
     sum += shaderCost(alone);
   }
+  // The work of its operations (the product of a matrix and a vector) adds its own share, of the time alone.
+  ShaderCounts work;
+  work.work = counts.work;
+  EXPECT_EQ(work.work, 2 * 16 - 1);
+  sum += shaderCost(work);
   ShaderCounts branches;
   branches.branches = 100;
   branches.tokens = 1000;
@@ -678,6 +684,75 @@ TEST(ShaderLimits, AShaderCostsTheSumOfItsCountsAndAGraphTheSumOfItsShaders) {
   EXPECT_FALSE(alone.spend({2000000, 10}, f));
   EXPECT_EQ(f.found, 200);
   EXPECT_FALSE(f.together);
+}
+
+// The work a body's operations cost beyond one a token: its shader's, less that of the same shader without it.
+int64_t workOf(const std::string& body, const std::string& before) {
+  ShaderLimitFinding f;
+  ShaderCounts with, without;
+  EXPECT_TRUE(checkShaderLimits(shader(body, before).c_str(), f, kShaderLimits, &with)) << describeShaderLimit(f);
+  EXPECT_TRUE(checkShaderLimits(shader("", before).c_str(), f, kShaderLimits, &without));
+  return with.work - without.work;
+}
+
+TEST(ShaderLimits, OperationsCountTheWorkOfVectorsMatricesAndBuiltIns) {
+  const std::string names =
+      "uniform vec4 w;\nuniform mat4 m, p;\nuniform mat3 q;\nuniform vec3 u;\nstruct S { vec4 col; };\n"
+      "uniform S s;\nvec4 g(float x) { return vec4(x); }\nvec4 h(vec4 x) { return sin(x); }\n";
+  const struct {
+    const char* what;
+    const char* body;
+    int64_t expected;
+  } rows[] = {
+      {"scalars: one operation a token", "r = a * b + a - b / a;", 0},
+      {"a vector: one a component", "vec4 c = v * a + v;", 3 + 3},
+      {"an assignment that combines", "vec4 c = v; c += w;", 3},
+      {"a negation and a choice", "vec4 c = -v; vec4 d = a > b ? v : w;", 3 + 3},
+      {"a swizzle picks its components", "vec2 c = v.xy * a;", 1},
+      {"a comparison of vectors", "bool e = v == w;", 3},
+      {"a product of matrices: a multiplication and an addition a term", "mat4 c = m * p;", 2 * 16 * 4 - 1},
+      {"of a matrix and a vector", "vec4 c = m * v; vec4 d = v * m;", 2 * (2 * 4 * 4 - 1)},
+      {"of smaller matrices", "mat3 c = q * q; vec3 d = q * u;", (2 * 9 * 3 - 1) + (2 * 3 * 3 - 1)},
+      {"a product assigned", "mat4 c = m; c *= p;", 2 * 16 * 4 - 1},
+      {"a matrix by a number: one a component", "mat4 c = m * a;", 15},
+      {"a matrix's column and an array's element", "vec4 t[2]; t[0] = v; vec4 c = m[1] * a + t[0];", 3 + 3},
+      {"a sine: some thirty a component", "vec4 c = sin(v); float d = sin(a);", (4 * 30 - 1) + (30 - 1)},
+      {"a power", "vec4 c = pow(v, w);", 4 * 54 - 1},
+      {"built-ins that give a number", "float c = dot(v, w) * a + length(v);", (4 * 3 - 1) + (4 * 3 - 1)},
+      {"a constructor costs nothing, what it makes is a vector", "vec4 c = vec4(a) * a;", 3},
+      {"a function of the shader's gives its own shape", "float c = f(a) * a; vec4 d = g(a) * a;", 0 + 3},
+      {"and its work at each call", "vec4 c = h(v) + h(w);", 2 * (4 * 30 - 1) + 3},
+      {"a shape not known counts as the widest vector", "vec4 c = s.col * a;", 3},
+      {"an unrolled loop: each turn", "vec4 c = v; for (int i = 0; i < 32; i++) c = sin(c);", 32 * (4 * 30 - 1)},
+  };
+  for (const auto& r : rows) EXPECT_EQ(workOf(r.body, names), r.expected) << r.what << "\n" << r.body;
+
+  // A loop the driver keeps, of rows of reads: its reads count for the turns that hold as many as the driver could
+  // make if it unrolled it after all, its work only for the turns it could unroll if each operation were one of
+  // its instructions.
+  const std::string rows25 =
+      "vec4 c = vec4(0.0);\nfor (int y = 0; y < 25; y++) {\n  for (int x = 0; x < 25; x++) {\n"
+      "    c += texture2D(t, vec2(float(x), float(y))) * exp(-float(x * x + y * y) / a);\n  }\n}\ngl_FragColor = c;";
+  ShaderLimitFinding f;
+  ShaderCounts kept;
+  ASSERT_TRUE(checkShaderLimits(shader(rows25, "uniform sampler2D t;\n").c_str(), f, kShaderLimits, &kept))
+      << describeShaderLimit(f);
+  const int64_t tap = workOf("vec4 c = vec4(0.0); c += texture2D(t, vec2(a, b)) * exp(-a / b); gl_FragColor = c;",
+                             "uniform sampler2D t;\n");
+  EXPECT_EQ(kept.samples, 16 * 25);
+  EXPECT_GE(kept.work, 25 * tap);
+  EXPECT_LE(kept.work, 4 * 25 * tap);  // 832 instructions hold 4 turns of some 225 operations
+}
+
+TEST(ShaderLimits, TheWorksShareOfTheTimeGrowsFasterThanTheWork) {
+  // The amount spends the budget's time alone; half of it, less than half; the memory, nothing.
+  ShaderCounts whole, half;
+  whole.work = kShaderWorkAmount;
+  half.work = kShaderWorkAmount / 2;
+  EXPECT_EQ(shaderCost(whole).time, 1000000);
+  EXPECT_EQ(shaderCost(whole).memory, 0);
+  EXPECT_NEAR(static_cast<double>(shaderCost(half).time), 1e6 * std::pow(0.5, kShaderWorkPower), 1);
+  EXPECT_LT(shaderCost(half).time, 500000);
 }
 
 TEST(ShaderLimits, TheCheckDoesNotRecurseOnWhatItReads) {
