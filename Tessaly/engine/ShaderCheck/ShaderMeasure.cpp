@@ -165,6 +165,8 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
     qualifiers.isConst = qualifiers.isConst || t.is("const");
     qualifiers.isUniform = qualifiers.isUniform || t.is("uniform");
     qualifiers.isVarying = qualifiers.isVarying || t.is("varying");
+    qualifiers.isOut = qualifiers.isOut || t.is("out");
+    qualifiers.isInout = qualifiers.isInout || t.is("inout");
     take();
     if (t.is("layout")) skipPast(")");
   }
@@ -503,6 +505,7 @@ void ShaderMeasure::define(const ShaderToken& name) {
   functions_.push_back(f);
   current_ = &functions_.back();
   std::string parameters;  // their types, as a prototype and a definition both spell them
+  std::vector<Parameter> passed;
   while (!stopped_ && peek(t) && !t.is(")")) {
     if (t.is(",")) {
       take();
@@ -516,7 +519,11 @@ void ShaderMeasure::define(const ShaderToken& name) {
       continue;
     }
     parameters += std::string(last_.text) + " ";
-    if (!peek(t) || t.kind != ShaderToken::Identifier) continue;  // "void", or a parameter without a name
+    if (!peek(t) || t.kind != ShaderToken::Identifier) {
+      // "void", or a parameter without a name
+      passed.emplace_back();
+      continue;
+    }
     take();
     const ShaderToken parameter = last_;
     bool array = false;
@@ -534,7 +541,8 @@ void ShaderMeasure::define(const ShaderToken& name) {
     v.table = v.constantTable = array || lastTypeIsMatrix_;
     v.shape = lastTypeShape_;
     v.shape.array = array;
-    declare(parameter, &argument, array || lastTypeIsStructure_ ? multiply(size, elements) : 0, v);
+    passed.push_back({declare(parameter, &argument, array || lastTypeIsStructure_ ? multiply(size, elements) : 0, v),
+                      qualifiers.isOut, qualifiers.isInout});
   }
   const bool defined = !stopped_ && peek(t) && t.is(")") && (take(), peek(t)) && t.is("{");
   if (!defined) {
@@ -554,8 +562,10 @@ void ShaderMeasure::define(const ShaderToken& name) {
     freshReads_.clear();
     heldReads_.clear();
     open_ = f.name;
+    steps_.clear();
     take();  // "{"
     body();
+    parametersSettled(f.name, passed);
     if (!stopped_) floorsDone();
     if (!stopped_) chainsSettled();
     if (levels_.empty()) open_ = std::string_view();
@@ -856,7 +866,67 @@ ShaderExpression::Result ShaderMeasure::expression(bool commaEnds, bool endsStat
   return r;
 }
 
+void ShaderMeasure::parametersSettled(std::string_view function, const std::vector<Parameter>& parameters) {
+  std::vector<PassedBack> back;
+  for (const Parameter& p : parameters) {
+    PassedBack b;
+    b.passes = p.out || p.inout;
+    if (p.inout && p.variable != UINT32_MAX) {
+      const auto s = steps_.find(p.variable);
+      b.step = s == steps_.end() ? ShaderValue::integer(0) : s->second;
+    }
+    back.push_back(b);
+  }
+  // The compiler may pick any overload: a parameter any of them passes back is passed back, by a step they share.
+  const auto known = passedBack_.emplace(function, back);
+  if (known.second) return;
+  std::vector<PassedBack>& was = known.first->second;
+  if (was.size() < back.size()) was.resize(back.size());
+  for (size_t i = 0; i < was.size(); ++i) {
+    const PassedBack b = i < back.size() ? back[i] : PassedBack();
+    const bool same = was[i].step.known() && b.step.known() && shaderArithmetic("==", was[i].step, b.step).i;
+    if (!same) was[i].step = ShaderValue();
+    was[i].passes = was[i].passes || b.passes;
+  }
+}
+
+std::vector<std::pair<uint32_t, ShaderValue>> ShaderMeasure::passedToCalls(ShaderTokenSpan statement) {
+  std::vector<std::pair<uint32_t, ShaderValue>> passed;
+  for (size_t i = 0; i + 1 < statement.size(); ++i) {
+    if (!variableAt(statement, i) || !statement[i + 1].is("(")) continue;
+    const auto f = passedBack_.find(statement[i].text);
+    if (f == passedBack_.end()) continue;
+    // Its arguments, at the commas outside brackets: one that is a variable alone, passed to a parameter that
+    // passes a value back, is assigned by the call.
+    size_t argument = 0, from = i + 2;
+    int depth = 0;
+    for (size_t k = from; k < statement.size(); ++k) {
+      const ShaderToken& t = statement[k];
+      if (depth == 0 && (t.is(",") || t.is(")"))) {
+        uint32_t id = 0;
+        if (argument < f->second.size() && f->second[argument].passes && k == from + 1 &&
+            variableAt(statement, from) && scopes_.find(statement[from].text, &id))
+          passed.emplace_back(id, f->second[argument].step);
+        ++argument;
+        from = k + 1;
+        if (t.is(")")) break;
+        continue;
+      }
+      if (t.is("(") || t.is("[")) ++depth;
+      if (t.is(")") || t.is("]")) --depth;
+    }
+  }
+  return passed;
+}
+
 void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
+  const std::vector<std::pair<uint32_t, ShaderValue>> calls = passedToCalls(statement);
+  for (const auto& c : calls) {
+    ShaderVariable& v = scopes_[c.first];
+    assignedNow_.push_back({c.first, ShaderFolded{v.value, v.fromParameters}});
+    ++v.assignments;
+    v.constantTable = false;
+  }
   if (assignedNow_.empty()) return;
   // Each part of the statement that assigns a variable as a whole: its new value, and how it moves it.
   struct Part {
@@ -895,10 +965,14 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     int found = 0;
     for (const Part& p : parts)
       if (p.id == id && ++found) part = &p;
-    if (found != 1) part = nullptr;
+    // Or moved by a call, by the step the function moves its parameter.
+    const ShaderValue* called = nullptr;
+    for (const auto& c : calls)
+      if (c.first == id && ++found) called = &c.second;
+    if (found != 1) part = nullptr, called = nullptr;
     ShaderVariable& v = scopes_[id];
-    v.value = part ? part->value.value : ShaderValue();
-    v.fromParameters = part && part->value.fromParameters;
+    v.value = part ? part->value.value : called ? shaderArithmetic("+", a.second.value, *called) : ShaderValue();
+    v.fromParameters = (part && part->value.fromParameters) || (called && called->known() && a.second.fromParameters);
     v.constantTable = v.table && v.assignments == 1 && part && part->whole && part->value.ofConstants;
     if (v.value.known()) {
       // Folded to a constant (a counter, in each unrolled turn): no chain reaches it.
@@ -912,6 +986,11 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     if (part && part->step.counter == part->name) {
       step = part->step.amount.empty() ? ShaderValue::integer(1) : folding_.fold(part->step.amount).value;
       if (part->step.sign < 0) step = shaderArithmetic("-", ShaderValue::integer(0), step);
+    }
+    if (called) step = *called;
+    if (current_) {
+      ShaderValue& moved = steps_.emplace(id, ShaderValue::integer(0)).first->second;
+      moved = shaderArithmetic("+", moved, step);
     }
     for (Level& l : levels_) {
       if (l.kind != Level::Loop && l.kind != Level::Do) continue;

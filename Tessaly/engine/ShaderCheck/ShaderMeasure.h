@@ -82,6 +82,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     bool isConst = false;
     bool isUniform = false;
     bool isVarying = false;
+    bool isOut = false, isInout = false;
   };
   // A variable's value as a loop found it, and how much the loop's assignments move it a turn, where each is a step
   // by a constant: the counter of a loop.
@@ -179,6 +180,16 @@ class ShaderMeasure : private ShaderExpressionContext {
   void function(const ShaderToken& name);
   // Reads a function's prototype or definition from its "(" on.
   void define(const ShaderToken& name);
+  // A function's parameter: its variable (none for one without a name), and whether it passes a value back.
+  struct Parameter {
+    uint32_t variable = UINT32_MAX;
+    bool out = false, inout = false;
+  };
+  // Once a function's body is read: what it passes back through each parameter.
+  void parametersSettled(std::string_view function, const std::vector<Parameter>& parameters);
+  // The variables a statement passes to functions that pass a value back through them, each with the step by which
+  // the call moves it (unknown where it is no constant step); each is assigned by the call.
+  std::vector<std::pair<uint32_t, ShaderValue>> passedToCalls(ShaderTokenSpan statement);
   // Reads the kept functions that no longer wait for any, and at the end of the text every one still waiting.
   void readWaiting(bool all);
   void body();
@@ -349,6 +360,16 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::unordered_map<std::string_view, std::vector<size_t>> undefined_;
   std::unordered_map<std::string_view, std::unordered_set<std::string>> declared_, defined_;
   std::vector<Waiting> waiting_;
+  // What a function passes back through each parameter: nothing (an in parameter), or a new value, which is the one
+  // passed in moved by a constant step where every assignment of the parameter is such a step (`i++` in
+  // `void inc(inout int i)`), so that a loop's counter passed to it stays a counter. And while a function is read, the
+  // step by which its assignments so far move each variable (unknown once one is no step by a constant).
+  struct PassedBack {
+    bool passes = false;
+    ShaderValue step;
+  };
+  std::unordered_map<std::string_view, std::vector<PassedBack>> passedBack_;
+  std::unordered_map<uint32_t, ShaderValue> steps_;
   std::vector<size_t> ready_;
   bool lastTypeIsStructure_ = false;  // the type the last declaration began with is a structure
   bool lastTypeIsMatrix_ = false;

@@ -110,7 +110,9 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
   // One texture read a turn: the reads are the turns of a loop the driver unrolls, and 1 where it keeps the loop.
   const std::string read = "r += texture2D(t, vec2(a, float(i))).x;";
   const std::string before =
-      "uniform sampler2D t;\nuniform int count;\nconst int N = 32;\n#define M 32\nint bound() { return 32; }\n";
+      "uniform sampler2D t;\nuniform int count;\nconst int N = 32;\n#define M 32\nint bound() { return 32; }\n"
+      "void inc(inout int i) { i = i + 1; }\nvoid twice(inout int i) { i++; ++i; }\n"
+      "void skip(inout int i) { if (r0 > 9.0) i++; }\nvoid set(out int i) { i = 40; }\nfloat r0;\n";
   auto loop = [&](const std::string& text) { return shader(text, before); };
   struct Case {
     const char* what;
@@ -151,6 +153,12 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
       {"a counter moved in the body", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) i = 40; }", 1},
       {"a step the driver cannot know", "for (int i = 0; i < 32; i += count) { " + read + " }", 1},
       {"loops inside one another", "for (int j = 0; j < 4; j++) for (int i = 0; i < 8; i++) { " + read + " }", 32},
+      // A counter passed to a function's inout parameter moves by the step the function makes, where it is a constant.
+      {"a step through a call", "for (int i = 0; i < 32; inc(i)) { " + read + " }", 32},
+      {"two steps in a call", "for (int i = 0; i < 64; twice(i)) { " + read + " }", 32},
+      {"a step in the body through a call", "int i = 0;\nwhile (i < 32) { " + read + " inc(i); }", 32},
+      {"a step the call may not make: in doubt, unrolled", "for (int i = 0; i < 32; skip(i)) { " + read + " }", 32},
+      {"a counter set by a call", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) set(i); }", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(measured(ShaderLimit::Samples, loop(c.text)), c.turns) << c.what;
   // A bound made of a function's parameters is known to the driver once it inlines a call that passes constants:
