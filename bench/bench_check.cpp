@@ -102,6 +102,14 @@ const Shape kShapes[] = {
      [](long n) { return "#if 0\n" + repeated(n, "float x = y + z; # a b\n") + "#endif\nvoid main() {}\n"; }},
     {"comments", 100000, 400000,
      [](long n) { return repeated(n, "/* a comment */ // and another\n") + "void main() {}\n"; }},
+    // Calls that pass a value back through an inout parameter, n in one statement and n nested in one another.
+    {"inout-calls", 4000, 16000,
+     [](long n) {
+       return "uniform float a;\nvoid f(inout float x) { x += a; }\nfloat g(inout float x) { x += a; return x; }\n"
+              "void main() {\nfloat r = 0.0;\n" +
+              repeated(n, "f(r), ") + "f(r);\nr = " + repeated(n, "g(r) + g(") + "r" + std::string(n, ')') +
+              ";\ngl_FragColor = vec4(r);\n}\n";
+     }},
     // Ordinary statements, n of them: kept at the smaller size, past the tokens' limit at the larger.
     {"statements", 2000, 8000,
      [](long n) {

@@ -81,6 +81,8 @@ const Construct kConstructs[] = {
     {"loops-around-a-call", ShaderLimit::Budget, 20},
     {"nested-while-loops", ShaderLimit::InlinedTokens, 5},
     {"prototype-chain", ShaderLimit::ExpressionDepth, 100},
+    // A value passed back through an inout parameter, call after call: substituted as a call's result is.
+    {"inout-calls", ShaderLimit::ExpressionDepth, 1000},
     {"nested-calls", ShaderLimit::ExpressionDepth, 1000},
     {"graph-sum", ShaderLimit::ExpressionDepth, 1000},
     {"parens", ShaderLimit::Parentheses, 1000},

@@ -563,6 +563,7 @@ void ShaderMeasure::define(const ShaderToken& name) {
     heldReads_.clear();
     open_ = f.name;
     steps_.clear();
+    madeDepths_.clear();
     take();  // "{"
     body();
     parametersSettled(f.name, passed);
@@ -871,9 +872,12 @@ void ShaderMeasure::parametersSettled(std::string_view function, const std::vect
   for (const Parameter& p : parameters) {
     PassedBack b;
     b.passes = p.out || p.inout;
-    if (p.inout && p.variable != UINT32_MAX) {
+    if (b.passes && p.variable != UINT32_MAX) {
       const auto s = steps_.find(p.variable);
-      b.step = s == steps_.end() ? ShaderValue::integer(0) : s->second;
+      if (p.inout) b.step = s == steps_.end() ? ShaderValue::integer(0) : s->second;
+      const auto d = madeDepths_.find(p.variable);
+      b.depth = d == madeDepths_.end() ? 0 : d->second;
+      b.chain = scopes_[p.variable].chain;
     }
     back.push_back(b);
   }
@@ -887,15 +891,24 @@ void ShaderMeasure::parametersSettled(std::string_view function, const std::vect
     const bool same = was[i].step.known() && b.step.known() && shaderArithmetic("==", was[i].step, b.step).i;
     if (!same) was[i].step = ShaderValue();
     was[i].passes = was[i].passes || b.passes;
+    was[i].depth = std::max(was[i].depth, b.depth);
+    was[i].chain = std::max(was[i].chain, b.chain);
   }
 }
 
-std::vector<std::pair<uint32_t, ShaderValue>> ShaderMeasure::passedToCalls(ShaderTokenSpan statement) {
-  std::vector<std::pair<uint32_t, ShaderValue>> passed;
+std::vector<ShaderMeasure::PassedTo> ShaderMeasure::passedToCalls(ShaderTokenSpan statement) {
+  std::vector<PassedTo> passed;
   for (size_t i = 0; i + 1 < statement.size(); ++i) {
     if (!variableAt(statement, i) || !statement[i + 1].is("(")) continue;
     const auto f = passedBack_.find(statement[i].text);
     if (f == passedBack_.end()) continue;
+    // The call's arguments, as the expression reader found them.
+    ShaderOperand arguments;
+    const auto read = callArguments_.find(statement[i].text.data());
+    if (read != callArguments_.end() && !read->second.empty()) {
+      arguments = read->second.front();
+      read->second.pop_front();
+    }
     // Its arguments, at the commas outside brackets: one that is a variable alone, passed to a parameter that
     // passes a value back, is assigned by the call.
     size_t argument = 0, from = i + 2;
@@ -905,8 +918,16 @@ std::vector<std::pair<uint32_t, ShaderValue>> ShaderMeasure::passedToCalls(Shade
       if (depth == 0 && (t.is(",") || t.is(")"))) {
         uint32_t id = 0;
         if (argument < f->second.size() && f->second[argument].passes && k == from + 1 &&
-            variableAt(statement, from) && scopes_.find(statement[from].text, &id))
-          passed.emplace_back(id, f->second[argument].step);
+            variableAt(statement, from) && scopes_.find(statement[from].text, &id)) {
+          const PassedBack& back = f->second[argument];
+          PassedTo to{id, statement[from].text, back.step, ShaderOperand()};
+          to.value.form = ShaderOperand::Call;
+          to.value.depth = add(arguments.depth, back.depth);
+          to.value.origin = here();
+          to.value.chain = add(arguments.chain, back.chain);
+          to.value.carried = arguments.carried >= 0 ? add(arguments.carried, back.chain) : -1;
+          passed.push_back(to);
+        }
         ++argument;
         from = k + 1;
         if (t.is(")")) break;
@@ -920,12 +941,14 @@ std::vector<std::pair<uint32_t, ShaderValue>> ShaderMeasure::passedToCalls(Shade
 }
 
 void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
-  const std::vector<std::pair<uint32_t, ShaderValue>> calls = passedToCalls(statement);
-  for (const auto& c : calls) {
-    ShaderVariable& v = scopes_[c.first];
-    assignedNow_.push_back({c.first, ShaderFolded{v.value, v.fromParameters}});
-    ++v.assignments;
-    v.constantTable = false;
+  const std::vector<PassedTo> calls = passedToCalls(statement);
+  callArguments_.clear();
+  for (const PassedTo& c : calls) {
+    // Assigned by the call, as a call's result is assigned.
+    ShaderOperand target;
+    target.form = ShaderOperand::Variable;
+    target.name = c.name;
+    if (!assigned(target, "=", c.value)) return;
   }
   if (assignedNow_.empty()) return;
   // Each part of the statement that assigns a variable as a whole: its new value, and how it moves it.
@@ -967,8 +990,8 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       if (p.id == id && ++found) part = &p;
     // Or moved by a call, by the step the function moves its parameter.
     const ShaderValue* called = nullptr;
-    for (const auto& c : calls)
-      if (c.first == id && ++found) called = &c.second;
+    for (const PassedTo& c : calls)
+      if (c.variable == id && ++found) called = &c.step;
     if (found != 1) part = nullptr, called = nullptr;
     ShaderVariable& v = scopes_[id];
     v.value = part ? part->value.value : called ? shaderArithmetic("+", a.second.value, *called) : ShaderValue();
@@ -1407,6 +1430,7 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
   }
   const auto returns = returnShapes_.find(name.text);
   if (returns != returnShapes_.end()) result.shape = returns->second;
+  if (passedBack_.count(name.text)) callArguments_[name.text.data()].push_back(arguments);
   const auto p = profiles_.find(name.text);
   if (p != profiles_.end()) {
     // Inlined, the function's expressions take in the arguments, and its result stands where the call was.
@@ -1438,6 +1462,7 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
   assignedNow_.push_back({id, ShaderFolded{v->value, v->fromParameters}});
   ++v->assignments;
   v->constantTable = false;  // until assignmentsDone finds it assigned a constant once as a whole
+  if (current_) madeDepths_[id] = op == "=" ? value.depth : add(std::max(target.depth, value.depth), 1);
   // A whole new value that is a copy or a call's result is substituted like one assigned once.
   const bool whole = op == "=" && target.form == ShaderOperand::Variable;
   v->substituted =

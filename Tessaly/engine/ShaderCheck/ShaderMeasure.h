@@ -42,6 +42,7 @@
 // the compiler builds.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -187,9 +188,16 @@ class ShaderMeasure : private ShaderExpressionContext {
   };
   // Once a function's body is read: what it passes back through each parameter.
   void parametersSettled(std::string_view function, const std::vector<Parameter>& parameters);
-  // The variables a statement passes to functions that pass a value back through them, each with the step by which
-  // the call moves it (unknown where it is no constant step); each is assigned by the call.
-  std::vector<std::pair<uint32_t, ShaderValue>> passedToCalls(ShaderTokenSpan statement);
+  // A variable a statement passes to a function that passes a value back through it: the step by which the call
+  // moves it (unknown where it is no constant step), and the value it is given, as deep and with as long a chain as
+  // the function makes it over the call's arguments: the compiler substitutes it as it does a call's result.
+  struct PassedTo {
+    uint32_t variable;
+    std::string_view name;
+    ShaderValue step;
+    ShaderOperand value;
+  };
+  std::vector<PassedTo> passedToCalls(ShaderTokenSpan statement);
   // Reads the kept functions that no longer wait for any, and at the end of the text every one still waiting.
   void readWaiting(bool all);
   void body();
@@ -362,14 +370,21 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::vector<Waiting> waiting_;
   // What a function passes back through each parameter: nothing (an in parameter), or a new value, which is the one
   // passed in moved by a constant step where every assignment of the parameter is such a step (`i++` in
-  // `void inc(inout int i)`), so that a loop's counter passed to it stays a counter. And while a function is read, the
-  // step by which its assignments so far move each variable (unknown once one is no step by a constant).
+  // `void inc(inout int i)`), so that a loop's counter passed to it stays a counter; and the depth and chain of the
+  // value it last assigns the parameter, over its parameters'. While a function is read, the step by which its
+  // assignments so far move each variable (unknown once one is no step by a constant), and the depth of the value
+  // each was last assigned.
   struct PassedBack {
     bool passes = false;
     ShaderValue step;
+    int64_t depth = 0, chain = 0;
   };
   std::unordered_map<std::string_view, std::vector<PassedBack>> passedBack_;
   std::unordered_map<uint32_t, ShaderValue> steps_;
+  std::unordered_map<uint32_t, int64_t> madeDepths_;
+  // The arguments of the calls of the expression being read that pass values back, by where the call's name stands,
+  // in the order they were read.
+  std::unordered_map<const char*, std::deque<ShaderOperand>> callArguments_;
   std::vector<size_t> ready_;
   bool lastTypeIsStructure_ = false;  // the type the last declaration began with is a structure
   bool lastTypeIsMatrix_ = false;

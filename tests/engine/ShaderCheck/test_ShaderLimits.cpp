@@ -76,6 +76,15 @@ TEST(ShaderLimits, AValueAssignedOnceCarriesItsDepthIntoWhatReadsIt) {
           // smooth: 2; sample: 2 + 2; smooth, assigned again: 2 + 4, and the assignment 7.
           {"a name that later GLSL makes a qualifier is a name here",
            shader("float smooth = a * b + a;\nfloat sample = smooth * b + a;\nsmooth = sample * b + a;"), 7},
+          // A value passed back through an out or inout parameter is substituted as a call's result is: the depth
+          // the function makes it, over the call's arguments.
+          {"a value passed back through inout",
+           shader("r = a;\nadv(r, b);\nadv(r, b);\nfloat s = r + a;",
+                  "void adv(inout float x, float y) { x = x * 0.5 + y; }\n"),
+           5},
+          {"and through out", shader("float t;\nmake(a * b, t);\nfloat s = t + a;",
+                                     "void make(float y, out float x) { x = y * 2.0 + y; }\n"),
+           4},
           {"a copy of a variable assigned again passes nothing on",
            shader("float w = a;\n" + repeated(10, "w = w * 0.5 + a; r = w;\n")), 3},
       });
