@@ -16,6 +16,16 @@ bool variableAt(ShaderTokenSpan tokens, size_t i) {
   return tokens[i].kind == ShaderToken::Identifier && (i == 0 || !tokens[i - 1].is("."));
 }
 
+// The component a swizzle of one letter picks (x, r or s the first), or -1.
+int laneOf(std::string_view member) {
+  if (member.size() != 1) return -1;
+  for (std::string_view set : {"xyzw", "rgba", "stpq"}) {
+    const size_t at = set.find(member[0]);
+    if (at != std::string_view::npos) return static_cast<int>(at);
+  }
+  return -1;
+}
+
 // The parts of a list of expressions: "i++, j++".
 template <class Each>
 void eachPart(ShaderTokenSpan tokens, Each each) {
@@ -354,6 +364,8 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
         v.value = folded.value;
         v.fromParameters = folded.fromParameters;
       }
+      if (!array && !lastTypeIsStructure_ && typeSize >= 2 && typeSize <= 4)
+        lanesOf(recorded(from), typeSize, v.lanes);
       v.constantTable = v.table && (qualifiers.isConst || folding_.fold(recorded(from)).ofConstants);
       recordDone();
       initialized = true;
@@ -406,6 +418,25 @@ void ShaderMeasure::declarationOrFunction() {
     function(name);
   } else {
     declarators(size, qualifiers, name);
+  }
+}
+
+void ShaderMeasure::lanesOf(ShaderTokenSpan init, int64_t size, ShaderValue lanes[4]) {
+  const size_t n = init.size();
+  if (n < 4 || init[0].kind != ShaderToken::Identifier || builtinTypeSize(init[0].text) != size || !init[1].is("("))
+    return;
+  // The constructor's parentheses close at the end.
+  int depth = 0;
+  for (size_t i = 1; i < n; ++i) {
+    depth += init[i].is("(") ? 1 : init[i].is(")") ? -1 : 0;
+    if (depth == 0 && i + 1 < n) return;
+  }
+  if (depth != 0) return;
+  std::vector<ShaderValue> values;
+  eachPart(init.part(2, n - 1), [&](ShaderTokenSpan part) { values.push_back(folding_.fold(part).value); });
+  for (int64_t k = 0; k < size; ++k) {
+    if (values.size() == 1) lanes[k] = values[0];
+    if (static_cast<int64_t>(values.size()) == size) lanes[k] = values[static_cast<size_t>(k)];
   }
 }
 
@@ -704,7 +735,21 @@ int64_t ShaderMeasure::turnsWhile(const Level& l, const std::vector<ShaderToken>
   compared = 0;
   for (int side = 0; side < 2 && !c.op.empty() && !turns; ++side) {
     uint32_t id = 0;
-    const std::string_view name = ShaderComparison::name(side ? c.right : c.left);
+    const ShaderTokenSpan counted = side ? c.right : c.left;
+    if (counted.size() == 3 && counted[1].is(".") && laneOf(counted[2].text) >= 0 &&
+        scopes_.find(counted[0].text, &id)) {
+      // A vector's component stepped by a constant, from a constant: the driver counts it as a counter once it
+      // has taken the vector apart.
+      const auto m = l.lanesMoved.find(4 * id + static_cast<uint32_t>(laneOf(counted[2].text)));
+      const ShaderFolded bound = folding_.fold(side ? c.left : c.right);
+      if (m != l.lanesMoved.end() && m->second.start.value.known() && m->second.step.known() && bound.value.known()) {
+        turns = countTurns(m->second.start.value, m->second.step, side ? swappedComparison(c.op) : c.op,
+                           bound.value);
+        exact = true;
+      }
+      continue;
+    }
+    const std::string_view name = ShaderComparison::name(counted);
     if (name.empty() || !scopes_.find(name, &id)) continue;
     compared = id;
     const auto m = l.moved.find(id);
@@ -958,6 +1003,8 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     ShaderFolded value;
     ShaderCounterStep step;
     bool whole;  // given a new value with "="
+    int lane = -1;     // the component it steps (c.x++, c.x += k), or -1
+    ShaderValue laneStep;
   };
   std::vector<Part> parts;
   eachPart(statement, [&](ShaderTokenSpan part) {
@@ -980,6 +1027,20 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       value = ShaderFolded::combine(old, rhs, shaderArithmetic(op.substr(0, 1), old.value, rhs.value));
     }
     parts.push_back({id, target.text, value, step, op == "=" && part.size() > 2});
+    // A component stepped by a constant: c.x++, ++c.x, c.x += k, c.x -= k.
+    const size_t at = prefix ? 1 : 0;
+    if (part.size() < at + 4 || !part[at + 1].is(".")) return;
+    const int lane = laneOf(part[at + 2].text);
+    const ShaderToken& how = prefix ? part[0] : part[3];
+    if (lane < 0) return;
+    if ((how.is("++") || how.is("--")) && part.size() == 4)
+      parts.back().laneStep = ShaderValue::integer(how.is("++") ? 1 : -1);
+    else if (!prefix && (how.is("+=") || how.is("-=")) && part.size() > 4)
+      parts.back().laneStep = shaderArithmetic(how.is("+=") ? "+" : "-", ShaderValue::integer(0),
+                                               folding_.fold(part.from(4)).value);
+    else
+      return;
+    parts.back().lane = lane;
   });
   for (const auto& a : assignedNow_) {
     const uint32_t id = a.first;
@@ -1019,6 +1080,20 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       if (l.kind != Level::Loop && l.kind != Level::Do) continue;
       Moved& moved = l.moved.emplace(id, Moved{a.second, ShaderValue::integer(0)}).first->second;
       moved.step = shaderArithmetic("+", moved.step, step);
+    }
+    // Its components: one stepped by a constant moves by it, the others stay; any other assignment leaves them
+    // unknown.
+    for (int k = 0; k < 4; ++k) {
+      const ShaderValue was = v.lanes[k];
+      const ShaderValue laneStep =
+          part && part->lane >= 0 ? (k == part->lane ? part->laneStep : ShaderValue::integer(0)) : ShaderValue();
+      v.lanes[k] = shaderArithmetic("+", was, laneStep);
+      for (Level& l : levels_) {
+        if (l.kind != Level::Loop && l.kind != Level::Do) continue;
+        Moved& moved =
+            l.lanesMoved.emplace(4 * id + k, Moved{ShaderFolded{was, false}, ShaderValue::integer(0)}).first->second;
+        moved.step = shaderArithmetic("+", moved.step, laneStep);
+      }
     }
   }
   assignedNow_.clear();

@@ -104,6 +104,8 @@ class ShaderMeasure : private ShaderExpressionContext {
     // The conditions on which it goes on, of each "if (c) break;" that stands in its body: c's comparison negated.
     std::vector<std::vector<ShaderToken>> goesOn;
     std::unordered_map<uint32_t, Moved> moved;
+    // The same for the components of vectors (c.x++), by variable and component: 4 x id + component.
+    std::unordered_map<uint32_t, Moved> lanesMoved;
     // A loop's chains: its number; the variables it assigns, those its statements are about to assign included;
     // those read at their value from before the turn while not yet known to be assigned in it; the longest chain
     // it makes, and the longest it assigns; the longest run from a value carried in from the turn before that it
@@ -174,6 +176,9 @@ class ShaderMeasure : private ShaderExpressionContext {
   // The declarators after a type whose first name is taken: sizes, initializers, constants.
   void declarators(int64_t typeSize, Qualifiers qualifiers, const ShaderToken& first);
   void localDeclaration();
+  // The components of a vector of `size` that an initializer makes, each where it is a constant: a constructor of
+  // constants (vec2(0.0), ivec3(0, 1, 2)).
+  void lanesOf(ShaderTokenSpan init, int64_t size, ShaderValue lanes[4]);
   // "[size]": the number of elements; 1 for "[]", whose size the indices used decide.
   int64_t arraySize();
   // A function's prototype or definition, from its "(" on: read now, or kept until the functions its body calls

@@ -21,6 +21,7 @@ struct ShaderVariable {
   // and parameters only, is folded once a call is inlined, with whatever the call passes.
   ShaderValue value;
   bool fromParameters = false;
+  ShaderValue lanes[4];  // a vector's components, each where the compiler can fold it
   // The chain of operations its value was made by, and of it the run from a value carried in from the turn before,
   // when it was made in a turn of the loop numbered `loop` (0: outside every loop).
   int64_t chain = 0;

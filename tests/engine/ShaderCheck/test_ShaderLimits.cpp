@@ -168,6 +168,14 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
       {"a step in the body through a call", "int i = 0;\nwhile (i < 32) { " + read + " inc(i); }", 32},
       {"a step the call may not make: in doubt, unrolled", "for (int i = 0; i < 32; skip(i)) { " + read + " }", 32},
       {"a counter set by a call", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) set(i); }", 1},
+      // A vector's component stepped by a constant from a constant: the driver takes the vector apart and counts it.
+      {"a vector's component", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"a component stepped by 2", "int i = 0;\nvec2 c = vec2(0.0, 1.0);\nwhile (c.y < 65.0) { " + read +
+       " c.y += 2.0; }", 32},
+      {"a component from a start not known", "ivec2 c = ivec2(count);\nfor (int i = 0; c.x < 32; c.x++) { " + read +
+       " }", 1},
+      {"a component assigned otherwise too", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; c.x++) { " + read +
+       " c = ivec2(r); }", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(measured(ShaderLimit::Samples, loop(c.text)), c.turns) << c.what;
   // A bound made of a function's parameters is known to the driver once it inlines a call that passes constants:
