@@ -113,9 +113,10 @@ const Construct kConstructs[] = {
     {"condition-nesting", ShaderLimit::ConditionNesting, 1000},
     {"dependents", ShaderLimit::Varyings, 1000},
     {"matrix-uniforms", ShaderLimit::Budget, 1000},
-    // Work a token stands for: products of matrices, sines of vectors.
+    // Work a token stands for: products of matrices, sines of vectors; and the memory of the ifs before such work.
     {"matrix-products", ShaderLimit::Budget, 1000},
     {"vector-sines", ShaderLimit::Budget, 1000},
+    {"ifs-then-products", ShaderLimit::Budget, 1000},
     {"graph-nodes", ShaderLimit::Budget, 20},
 };
 

@@ -295,6 +295,14 @@ const std::vector<SweepDimension> kDimensions = {
                      "float4x4 m = p;\n" + repeated(n, "m = m * p;\n") +
                          "float4 c = m * float4(a);\nr = c.x + c.y + c.z + c.w;\n");
      }},
+    // 500 ifs one after another, then n products of matrices: each if carries its mask through the work after it.
+    {"ifs-then-products", false,
+     [](long n) {
+       return kernel("uniform float4x4 p;\n", "",
+                     numbered(500, [](long k) { return "if (a > 0." + num(k % 997 + 1) + ") r += 1.0;\n"; }) +
+                         "float4x4 m = p;\n" + repeated(n, "m = m * p;\n") +
+                         "float4 c = m * float4(a);\nr += c.x + c.w;\n");
+     }},
     {"vector-sines", false,
      [](long n) {
        return bodyOnly("float4 v = float4(a) * float4(1.0, 0.5, 0.25, 0.125);\nfloat4 w = v * 2.0;\n" +

@@ -14,6 +14,7 @@ void ShaderCosts::add(const ShaderCosts& other, int64_t times) {
   samples = saturating::add(samples, multiply(other.samples, times));
   operations = saturating::add(operations, multiply(other.operations, times));
   work = saturating::add(work, multiply(other.work, times));
+  maskedWork = saturating::add(maskedWork, multiply(other.maskedWork, times));
   constantReads = saturating::add(constantReads, other.constantReads);
 }
 
@@ -25,6 +26,7 @@ ShaderCosts ShaderCosts::since(const ShaderCosts& before) const {
   added.samples = subtract(samples, before.samples);
   added.operations = subtract(operations, before.operations);
   added.work = subtract(work, before.work);
+  added.maskedWork = subtract(maskedWork, before.maskedWork);
   added.constantReads = subtract(constantReads, before.constantReads);
   return added;
 }
@@ -53,6 +55,7 @@ std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functi
     own.costs.constantReads = std::max(own.costs.constantReads, f.own.constantReads);
     own.costs.operations = std::max(own.costs.operations, f.own.operations);
     own.costs.work = std::max(own.costs.work, f.own.work);
+    own.costs.maskedWork = std::max(own.costs.maskedWork, f.own.maskedWork);
     own.nesting = std::max(own.nesting, f.nesting);
   }
   for (const ShaderFunction& f : functions) {
@@ -97,6 +100,8 @@ std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functi
         copy.work = 0;
         r.costs.add(copy, c.multiplier);
         r.costs.work = saturating::add(r.costs.work, multiply(callee.costs.work, c.workTurns));
+        r.costs.maskedWork =
+            saturating::add(r.costs.maskedWork, multiply(multiply(callee.costs.work, c.workTurns), c.ifsBefore));
         r.nesting = std::max(r.nesting, saturating::add(c.nesting, callee.nesting));
         r.depth = std::max(r.depth, saturating::add(callee.depth, 1));
       }

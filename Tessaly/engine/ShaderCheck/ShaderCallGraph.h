@@ -19,6 +19,7 @@ struct ShaderCosts {
   // Operators and built-in calls, and the operations they cost beyond one a token (ShaderExpression::Result).
   int64_t operations = 0;
   int64_t work = 0;
+  int64_t maskedWork = 0;  // work after ifs outside loops, once per such if before it
 
   // Adds `other` `times` times over, its constant tables' reads once.
   void add(const ShaderCosts& other, int64_t times = 1);
@@ -33,6 +34,7 @@ struct ShaderCall {
   int64_t nesting;     // statement nesting where the call is made
   int64_t multiplier;  // turns of the unrolled loops around it
   int64_t workTurns;   // those its operations' work counts (ShaderCosts::work)
+  int64_t ifsBefore;   // ifs outside loops before it in its function
 };
 
 struct ShaderFunction {

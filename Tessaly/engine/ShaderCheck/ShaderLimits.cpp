@@ -91,6 +91,11 @@ constexpr Amounts kMemoryBudget = {/*samples*/ 3590, /*tokens*/ 102800, /*branch
 // is not counted: beside the other counts' amounts, which take the tokens and ifs of real kernels for several times
 // what they cost, it would refuse real kernels that take the driver less than half the budget's memory (README).
 
+// An if carries its mask through the code after it: the memory the driver holds grows with the work after each if
+// outside loops (1,020 ifs before 330 float4x4 products: 488 MB; after them: 125 MB). At these amounts that work,
+// counted once per such if before it, spends the budget's time and its memory (42.7 million took 2.8 s and 407 MB).
+constexpr int64_t kMaskedWorkTime = 244000000, kMaskedWorkMemory = 24000000;
+
 static_assert(sizeof kRows / sizeof kRows[0] == kShaderLimitCount, "every limit has one row");
 
 constexpr bool rowsInOrder() {
@@ -123,7 +128,9 @@ ShaderCost shaderCost(const ShaderCounts& c) {
   };
   const int64_t work = fromDouble(
       std::pow(static_cast<double>(c.work) / static_cast<double>(kShaderWorkAmount), kShaderWorkPower) * 1e6);
-  return {saturating::add(share(kTimeBudget), work), share(kMemoryBudget)};
+  auto masked = [&](int64_t amount) { return divide(multiply(c.maskedWork, 1000000), amount); };
+  return {saturating::add(add(share(kTimeBudget), work), masked(kMaskedWorkTime)),
+          saturating::add(share(kMemoryBudget), masked(kMaskedWorkMemory))};
 }
 
 ShaderCost kernelCost(const ShaderCost& vertex, const ShaderCost& fragment) {

@@ -83,6 +83,7 @@ struct ShaderCounts {
   int64_t arrayComponents = 0;
   int64_t uniformComponents = 0;
   int64_t work = 0;  // of the operations, beyond one a token (ShaderExpression::Result::work)
+  int64_t maskedWork = 0;  // the work after ifs outside loops, once per such if before it
 };
 
 // What counts cost, in millionths of the budget's time and of its memory: a kernel at the budget takes the driver

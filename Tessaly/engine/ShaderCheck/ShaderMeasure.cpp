@@ -595,6 +595,7 @@ void ShaderMeasure::define(const ShaderToken& name) {
     open_ = f.name;
     steps_.clear();
     madeDepths_.clear();
+    ifsBefore_ = 0;
     take();  // "{"
     body();
     parametersSettled(f.name, passed);
@@ -664,6 +665,7 @@ void ShaderMeasure::popLevel() {
   Level l = std::move(levels_.back());
   levels_.pop_back();
   if (l.kind == Level::Loop || l.kind == Level::Do) loopEnded(l);
+  if (l.kind == Level::If && !innermostLoop()) ++ifsBefore_;
   if (l.closesScope) scopes_.close(l.outerScope);
 }
 
@@ -900,6 +902,7 @@ ShaderExpression::Result ShaderMeasure::expression(bool commaEnds, bool endsStat
   if (current_) {
     current_->own.operations = add(current_->own.operations, r.operations);
     current_->own.work = add(current_->own.work, r.work);
+    current_->own.maskedWork = add(current_->own.maskedWork, multiply(r.work, ifsBefore_));
   }
   if (current_ && !stopped_) chainMade(r.chain, here());
   const ShaderTokenSpan span = recorded(from);
@@ -1445,6 +1448,7 @@ void ShaderMeasure::functionsDone() {
   counts_.samples = root->costs.samples;
   counts_.tokens = root->costs.tokens;
   counts_.work = root->costs.work;
+  counts_.maskedWork = root->costs.maskedWork;
   counts_.branches = root->costs.branches;
   counts_.arrayComponents = elements(*root);
   // The uniforms it and the functions it reaches read, each loaded once.
@@ -1521,7 +1525,7 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     result.carried = arguments.carried >= 0 ? add(arguments.carried, made) : -1;
   }
   if (current_) {
-    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1});
+    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1, ifsBefore_});
     // The built-in texture reads: texture2D, texture2DLod, textureCube, texture, textureLod, ...
     if (read) current_->own.samples = add(current_->own.samples, 1);
   }

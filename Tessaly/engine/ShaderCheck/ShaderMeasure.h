@@ -387,6 +387,7 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::unordered_map<std::string_view, std::vector<PassedBack>> passedBack_;
   std::unordered_map<uint32_t, ShaderValue> steps_;
   std::unordered_map<uint32_t, int64_t> madeDepths_;
+  int64_t ifsBefore_ = 0;  // ifs outside loops ended so far in the function being read
   // The arguments of the calls of the expression being read that pass values back, by where the call's name stands,
   // in the order they were read.
   std::unordered_map<const char*, std::deque<ShaderOperand>> callArguments_;

@@ -769,6 +769,25 @@ TEST(ShaderLimits, OperationsCountTheWorkOfVectorsMatricesAndBuiltIns) {
   EXPECT_LE(kept.work, 4 * 25 * tap);  // 832 instructions hold 4 turns of some 225 operations
 }
 
+TEST(ShaderLimits, AnIfOutsideLoopsCarriesItsMaskThroughTheWorkAfterIt) {
+  const std::string names =
+      "uniform mat4 m;\nuniform int count;\nvoid grow(inout mat4 x) { x = x * m; }\n"
+      "void choose(inout float x) { if (x > a) x = a; }\n";
+  auto masked = [&](const std::string& body) {
+    ShaderLimitFinding f;
+    ShaderCounts counts;
+    EXPECT_TRUE(checkShaderLimits(shader(body, names).c_str(), f, kShaderLimits, &counts)) << describeShaderLimit(f);
+    return counts.maskedWork;
+  };
+  const std::string ifs = "if (a > 0.1) r += 1.0;\nif (a > 0.2) r += 1.0;\nif (a > 0.3) { if (b > 0.4) r += 1.0; }\n";
+  const int64_t product = 2 * 16 * 4 - 1;
+  EXPECT_EQ(masked(ifs + "mat4 n = m * m;"), 4 * product);                       // four ifs before it
+  EXPECT_EQ(masked("mat4 n = m * m;\n" + ifs), 0);                              // none before it
+  EXPECT_EQ(masked("for (int i = 0; i < count; i++) { " + ifs + " }\nmat4 n = m * m;"), 0);  // in a loop
+  EXPECT_EQ(masked(ifs + "mat4 n = m;\ngrow(n);\ngrow(n);"), 2 * 4 * product);  // the work of calls
+  EXPECT_EQ(masked("choose(r);\nmat4 n = m * m;"), 0);  // a function's own ifs count only in it
+}
+
 TEST(ShaderLimits, TheWorksShareOfTheTimeGrowsFasterThanTheWork) {
   // The amount spends the budget's time alone; half of it, less than half; the memory, nothing.
   ShaderCounts whole, half;
