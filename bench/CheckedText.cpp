@@ -27,6 +27,7 @@ CheckedText checkText(const std::string& text, bool graph) {
       checked.counts.samples += c.samples;
       checked.counts.tokens += c.tokens;
       checked.counts.work += c.work;
+      checked.counts.maskedWork += c.maskedWork;
       checked.counts.branches += c.branches;
       checked.counts.arrayComponents += c.arrayComponents;
       checked.counts.uniformComponents += c.uniformComponents;

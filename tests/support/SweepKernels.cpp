@@ -37,6 +37,17 @@ std::string kernel(const std::string& globals, const std::string& functions, con
 
 std::string bodyOnly(const std::string& body) { return kernel("", "", body); }
 
+// n ifs one after another, each on a condition of its own, adding to r.
+std::string distinctIfs(long n) {
+  return numbered(n, [](long k) { return "if (a > 0." + num(k % 997 + 1) + ") r += 1.0;\n"; });
+}
+
+// A chain of n products of a uniform float4x4, each reading the last, and what reaches the output; after `before`.
+std::string matrixProducts(long n, const std::string& before, const std::string& output) {
+  return kernel("uniform float4x4 p;\n", "",
+                before + "float4x4 m = p;\n" + repeated(n, "m = m * p;\n") + "float4 c = m * float4(a);\n" + output);
+}
+
 // A graph with these parameters, of the given nodes and connections running one kernel, from the input image
 // "source" to the output image "result".
 std::string graphOf(const std::string& parameters, const std::string& kernelText, const std::string& nodes) {
@@ -291,17 +302,12 @@ const std::vector<SweepDimension> kDimensions = {
     // Work that a token stands for: a matrix product (64 multiplications) or a vector's sine, each reading the last.
     {"matrix-products", false,
      [](long n) {
-       return kernel("uniform float4x4 p;\n", "",
-                     "float4x4 m = p;\n" + repeated(n, "m = m * p;\n") +
-                         "float4 c = m * float4(a);\nr = c.x + c.y + c.z + c.w;\n");
+       return matrixProducts(n, "", "r = c.x + c.y + c.z + c.w;\n");
      }},
     // 500 ifs one after another, then n products of matrices: each if carries its mask through the work after it.
     {"ifs-then-products", false,
      [](long n) {
-       return kernel("uniform float4x4 p;\n", "",
-                     numbered(500, [](long k) { return "if (a > 0." + num(k % 997 + 1) + ") r += 1.0;\n"; }) +
-                         "float4x4 m = p;\n" + repeated(n, "m = m * p;\n") +
-                         "float4 c = m * float4(a);\nr += c.x + c.w;\n");
+       return matrixProducts(n, distinctIfs(500), "r += c.x + c.w;\n");
      }},
     {"vector-sines", false,
      [](long n) {
@@ -319,7 +325,7 @@ const std::vector<SweepDimension> kDimensions = {
     // Ifs and the statements after them, nine to an if: an if costs the more, the more code carries its mask.
     {"ifs-then-statements", false,
      [](long n) {
-       return bodyOnly(numbered(n, [](long k) { return "if (a > 0." + num(k % 997 + 1) + ") r += 1.0;\n"; }) +
+       return bodyOnly(distinctIfs(n) +
                        repeated(9 * n, "r = r * 0.5 + a;\n"));
      }},
 

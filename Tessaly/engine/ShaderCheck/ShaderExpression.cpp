@@ -249,7 +249,6 @@ ShaderShape returned(ShaderBuiltinWork::Result result, ShaderShape widest) {
   widest.array = false;
   switch (result) {
     case ShaderBuiltinWork::Widest:
-    case ShaderBuiltinWork::Matrix:
       return widest;
     case ShaderBuiltinWork::Scalar:
       return ShaderShape::scalar();

@@ -1029,7 +1029,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       const ShaderFolded rhs = folding_.fold(part.from(2));
       value = ShaderFolded::combine(old, rhs, shaderArithmetic(op.substr(0, 1), old.value, rhs.value));
     }
-    parts.push_back({id, target.text, value, step, op == "=" && part.size() > 2});
+    parts.push_back({id, target.text, value, step, op == "=" && part.size() > 2, -1, ShaderValue()});
     // A component stepped by a constant: c.x++, ++c.x, c.x += k, c.x -= k.
     const size_t at = prefix ? 1 : 0;
     if (part.size() < at + 4 || !part[at + 1].is(".")) return;

@@ -102,8 +102,8 @@ ShaderBuiltinWork builtinWork(std::string_view name) {
       {"not", {1, W::Widest}},          {"isnan", {1, W::Widest}},        {"isinf", {1, W::Widest}},
       {"length", {3, W::Scalar}},       {"distance", {4, W::Scalar}},     {"dot", {3, W::Scalar}},
       {"any", {1, W::Scalar}},          {"all", {1, W::Scalar}},          {"determinant", {3, W::Scalar}},
-      {"cross", {2, W::Vector3}},       {"inverse", {16, W::Matrix}},     {"transpose", {1, W::Matrix}},
-      {"outerProduct", {1, W::Matrix}},
+      {"cross", {2, W::Vector3}},       {"inverse", {16, W::Widest}},     {"transpose", {1, W::Widest}},
+      {"outerProduct", {1, W::Widest}},
   };
   const auto w = kWork.find(name);
   if (w != kWork.end()) return w->second;

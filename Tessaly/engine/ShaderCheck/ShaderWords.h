@@ -27,7 +27,7 @@ ShaderShape builtinTypeShape(std::string_view word);
 // component of its widest argument costs `perComponent` of them (a sine some 30, as the driver writes it out as a
 // polynomial); and the shape of what it gives back. None, and no work, for a name that is no built-in function.
 struct ShaderBuiltinWork {
-  enum Result : uint8_t { None, Widest, Scalar, Vector3, Vector4, Matrix };
+  enum Result : uint8_t { None, Widest, Scalar, Vector3, Vector4 };
   int64_t perComponent = 0;
   Result result = None;
 };
