@@ -87,6 +87,19 @@ const Construct kConstructs[] = {
                              "outCoord() + float2(float(x), float(y) + " + tag + num(k) + ".5)).b;\n";
                     })};
      }},
+    // A difference of Gaussians' shape: rows of weighted reads in a loop the driver keeps, whose body the check
+    // counts the tokens of once, with statements of their own in each row.
+    {"statements in a loop around a loop of weighted reads",
+     [](long n, const std::string& tag) {
+       auto q = [&](long k) { return "q" + tag + "_" + num(k); };
+       return Parts{"", "",
+                    numbered(n, [&](long k) { return "float " + q(k) + " = a;\n"; }) +
+                        "for (int y = -7; y <= 7; y++) {\nfor (int x = -7; x <= 7; x++) r += exp(-float(x * x + y * "
+                        "y) / (a + 1.0)) * sampleNearest(src, outCoord() + float2(float(x), float(y) + " +
+                        tag + ".5)).b;\n" +
+                        numbered(n, [&](long k) { return q(k) + " = " + q(k) + " * float(y) + a;\n"; }) + "}\n" +
+                        numbered(n, [&](long k) { return "r += " + q(k) + ";\n"; })};
+     }},
     {"calls of a helper",
      [](long n, const std::string& tag) {
        return Parts{

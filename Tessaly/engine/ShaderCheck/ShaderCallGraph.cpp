@@ -98,7 +98,9 @@ std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functi
         // Every call is a copy of the function.
         ShaderCosts copy = callee.costs;
         copy.work = 0;
+        copy.tokens = 0;
         r.costs.add(copy, c.multiplier);
+        r.costs.tokens = saturating::add(r.costs.tokens, multiply(callee.costs.tokens, c.tokenTurns));
         r.costs.work = saturating::add(r.costs.work, multiply(callee.costs.work, c.workTurns));
         r.costs.maskedWork =
             saturating::add(r.costs.maskedWork, multiply(multiply(callee.costs.work, c.workTurns), c.ifsBefore));

@@ -34,6 +34,7 @@ struct ShaderCall {
   int64_t nesting;     // statement nesting where the call is made
   int64_t multiplier;  // turns of the unrolled loops around it
   int64_t workTurns;   // those its operations' work counts (ShaderCosts::work)
+  int64_t tokenTurns;  // those its tokens count: the body of a loop the driver keeps is compiled once
   int64_t ifsBefore;   // ifs outside loops before it in its function
 };
 

@@ -22,13 +22,14 @@ constexpr int64_t kUnrolledTurns = 32;
 constexpr int64_t kUnrolledCost = kUnrolledTurns * 26;
 
 // What a function costs in that count at least, as far as its text tells (ShaderMeasure): a texture read whose
-// coordinates differ from turn to turn, and the sum it is added to turn after turn (directly or held in a variable
-// first), are instructions where their value reaches what the function gives (the same read made again, or a value
-// nothing takes, is not); and an index that is no constant may force a loop around a call of it to be unrolled
-// whatever it costs.
+// coordinates differ from turn to turn, each step by which it scales them by a uniform, and the sum it is added to
+// turn after turn (directly or held in a variable first), are instructions where their value reaches what the
+// function gives (the same read made again, or a value nothing takes, is not); and an index that is no constant may
+// force a loop around a call of it to be unrolled whatever it costs.
 struct ShaderFloor {
   int64_t called = 0;   // the instructions made of the function's parameters, which differ from call to call
   int64_t indices = 0;  // indices that are no constant, those of the functions it calls included
+  int64_t reads = 0;    // the texture reads a call counts, those of the functions it calls included
 };
 
 // A step of a counter as one statement makes it: "i++", "++i", "i--", "--i", "i += k", "i -= k", "i = i + k",

@@ -16,6 +16,12 @@ bool variableAt(ShaderTokenSpan tokens, size_t i) {
   return tokens[i].kind == ShaderToken::Identifier && (i == 0 || !tokens[i - 1].is("."));
 }
 
+// Whether a built-in function of that name reads a texture: texture2D, texture2DLod, textureCube, texture,
+// textureLod, shadow2D, ...
+bool readsTexture(std::string_view function) {
+  return function.substr(0, 7) == "texture" || function.substr(0, 6) == "shadow";
+}
+
 // The component a swizzle of one letter picks (x, r or s the first), or -1.
 int laneOf(std::string_view member) {
   if (member.size() != 1) return -1;
@@ -618,6 +624,7 @@ void ShaderMeasure::define(const ShaderToken& name) {
     if (!known.second) {
       ShaderFloor& least = known.first->second;
       least.called = std::min(least.called, floor_.called);
+      least.reads = std::min(least.reads, floor_.reads);
       least.indices = std::max(least.indices, floor_.indices);
     }
     // Bodies that waited for this function may be read, once each of its declarations is defined.
@@ -694,6 +701,7 @@ void ShaderMeasure::loopEnded(const Level& l) {
   for (size_t i = l.callsBefore; i < current_->calls.size(); ++i) {
     current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, turns);
     current_->calls[i].workTurns = multiply(current_->calls[i].workTurns, turns);
+    current_->calls[i].tokenTurns = multiply(current_->calls[i].tokenTurns, turns);
   }
 }
 
@@ -1160,7 +1168,7 @@ void ShaderMeasure::floorDone(ShaderTokenSpan made, int64_t samples, size_t call
   m.readsTo = reads_.size();
   // A sum that a held read reaches is sure only once for each read held in the same loop, so that a turn never
   // counts more than two instructions for each of its reads (the read, and what takes in its value).
-  m.cost = fresh ? reads : 0;
+  m.cost = fresh ? add(reads, readScalings(value)) : 0;
   if (accumulates && inLoop && reads > 0) {
     m.cost = add(m.cost, 1);
   } else if (accumulates && inLoop && carries && heldReads_[m.loop] > 0) {
@@ -1203,19 +1211,27 @@ void ShaderMeasure::floorsDone() {
   // multiplied by nothing, or made at coordinates that fold to the same, costs it nothing. So a loop taken to stay a
   // loop counts as many turns as it takes to count the reads the driver could make if it unrolled the loop after
   // all: a turn may then cost it kUnrolledCost / turns of its instructions, each read two at least (the read, and
-  // what takes in its value), while a turn here counts a read for every two of its instructions at most. Where the
-  // text tells the truth, that is half the turns or so.
+  // what takes in its value).
+  std::vector<int64_t> reads(loops_.size());  // what a turn reads, the loops and calls inside it included
+  for (size_t k = 0; k < loops_.size(); ++k) {
+    reads[k] = loops_[k].turn.samples;
+    for (size_t i = loops_[k].callsFrom; i < loops_[k].callsTo; ++i)
+      reads[k] = add(reads[k], multiply(floorOf(current_->calls[i].name).reads, current_->calls[i].multiplier));
+  }
   for (size_t k = loops_.size(); k-- > 0;) {
     LoopRecord& r = loops_[k];
     const bool kept = r.candidate && multiply(cost[k], r.turns) > kUnrolledCost;
     r.kept = kept;
-    const int64_t reads = kUnrolledCost / std::max<int64_t>(r.turns, 1) / 2 * r.turns;  // the most it could make
-    r.counted = kept ? std::min(r.turns, (2 * reads + cost[k] - 1) / cost[k]) : std::max<int64_t>(r.turns, 1);
+    const int64_t most = kUnrolledCost / std::max<int64_t>(r.turns, 1) / 2 * r.turns;
+    r.counted = std::max<int64_t>(r.turns, 1);
+    if (kept && reads[k] > 0) r.counted = std::min(r.turns, (most + reads[k] - 1) / reads[k]);
     if (kept && r.counted < r.turns) keptTurns_[r.serial] = r.counted;
     const int64_t times = kept ? 1 : r.sure ? r.turns : 0;
     const size_t parent = r.parent == SIZE_MAX ? loops_.size() : r.parent;
     cost[parent] = add(cost[parent], multiply(cost[k], times));
     passed[parent] = add(passed[parent], multiply(passed[k], times));
+    if (r.parent != SIZE_MAX && r.candidate)
+      reads[r.parent] = add(reads[r.parent], multiply(reads[k], r.counted - 1));
   }
   floor_.called = passed[loops_.size()];
   // The work of the operations of a loop taken to stay a loop counts for the turns the driver could unroll if each
@@ -1233,24 +1249,107 @@ void ShaderMeasure::floorsDone() {
       operations[r.parent] =
           add(operations[r.parent], subtract(multiply(operations[k], r.counted), r.turn.operations));
   }
-  // The loops counted once so far: each turn counted, in every counted turn of the loops around it.
+  // The loops counted once so far: each turn counted, in every counted turn of the loops around it. The tokens of a
+  // loop taken to stay a loop count once: the driver compiles its body once, and should it unroll it after all, what
+  // it makes of the other turns is at most kUnrolledCost instructions, whose reads and work are counted above.
   for (size_t k = 0; k < loops_.size(); ++k) {
     const LoopRecord& r = loops_[k];
     if (!r.candidate || r.counted < 2) continue;
-    int64_t around = 1, workAround = 1;
+    int64_t around = 1, workAround = 1, tokensAround = 1;
     for (size_t p = r.parent; p != SIZE_MAX; p = loops_[p].parent) {
       around = multiply(around, loops_[p].counted);
       workAround = multiply(workAround, workTurns[p]);
+      tokensAround = multiply(tokensAround, tokenTurns(loops_[p]));
     }
     ShaderCosts turn = r.turn;
     turn.work = 0;
+    turn.tokens = 0;
     current_->own.add(turn, multiply(r.counted - 1, around));
     current_->own.work = add(current_->own.work, multiply(r.turn.work, multiply(workTurns[k] - 1, workAround)));
+    current_->own.tokens =
+        add(current_->own.tokens, multiply(r.turn.tokens, multiply(tokenTurns(r) - 1, tokensAround)));
     for (size_t i = r.callsFrom; i < r.callsTo; ++i) {
       current_->calls[i].multiplier = multiply(current_->calls[i].multiplier, r.counted);
       current_->calls[i].workTurns = multiply(current_->calls[i].workTurns, workTurns[k]);
+      current_->calls[i].tokenTurns = multiply(current_->calls[i].tokenTurns, tokenTurns(r));
     }
   }
+  floor_.reads = current_->own.samples;
+  for (const ShaderCall& c : current_->calls)
+    floor_.reads = add(floor_.reads, multiply(floorOf(c.name).reads, c.multiplier));
+}
+
+ShaderFloor ShaderMeasure::floorOf(std::string_view function) const {
+  const auto f = floors_.find(function);
+  return f == floors_.end() ? ShaderFloor() : f->second;
+}
+
+int64_t ShaderMeasure::readScalings(ShaderTokenSpan tokens) {
+  int64_t found = 0;
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!variableAt(tokens, i) || !tokens[i + 1].is("(") || !readsTexture(tokens[i].text)) continue;
+    // The coordinates: the second argument.
+    int depth = 0;
+    size_t from = 0, to = 0;
+    for (size_t k = i + 1; k < tokens.size() && !to; ++k) {
+      if (tokens[k].is("(") || tokens[k].is("["))
+        ++depth;
+      else if ((tokens[k].is(")") || tokens[k].is("]")) && --depth == 0)
+        to = from ? k : 0;
+      else if (depth == 1 && tokens[k].is(",") && from)
+        to = k;
+      else if (depth == 1 && tokens[k].is(","))
+        from = k + 1;
+      if (depth == 0) break;
+    }
+    if (from && to > from) found = add(found, uniformSteps(tokens.part(from, to)));
+  }
+  return found;
+}
+
+int64_t ShaderMeasure::uniformSteps(ShaderTokenSpan tokens) {
+  // One value (a name, a call or a bracket, with its parts: "c", "f(c)", "(c + d)", "c.xy")...
+  size_t i = 0;
+  auto skipBracket = [&]() {
+    for (int depth = 0; i < tokens.size();) {
+      depth += tokens[i].is("(") || tokens[i].is("[") ? 1 : tokens[i].is(")") || tokens[i].is("]") ? -1 : 0;
+      ++i;
+      if (depth == 0) return;
+    }
+  };
+  auto skipParts = [&]() {
+    while (i < tokens.size() && (tokens[i].is("[") || tokens[i].is("."))) {
+      if (tokens[i].is("["))
+        skipBracket();
+      else
+        i += 2;
+    }
+  };
+  if (tokens.empty()) return 0;
+  if (tokens[0].is("(")) {
+    skipBracket();
+  } else if (tokens[0].kind == ShaderToken::Identifier) {
+    ++i;
+    if (i < tokens.size() && tokens[i].is("(")) skipBracket();
+  } else {
+    return 0;
+  }
+  skipParts();
+  // ...then each step an operator with a uniform, none binding more tightly than the step before it: "c * u / v",
+  // "c * u + v", not "c + u * v".
+  int64_t steps = 0;
+  int bound = 2;
+  while (i + 1 < tokens.size()) {
+    const ShaderToken& op = tokens[i];
+    const int binds = op.is("*") || op.is("/") ? 2 : op.is("+") || op.is("-") ? 1 : 0;
+    const ShaderVariable* u = variableAt(tokens, i + 1) ? scopes_.find(tokens[i + 1].text) : nullptr;
+    if (!binds || binds > bound || !u || !u->uniform) return 0;
+    bound = binds;
+    i += 2;
+    skipParts();
+    ++steps;
+  }
+  return i == tokens.size() ? steps : 0;
 }
 
 bool ShaderMeasure::differsEachTurn(ShaderTokenSpan tokens) {
@@ -1498,7 +1597,7 @@ bool ShaderMeasure::isTypeName(std::string_view name) {
 bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& arguments, ShaderOperand& result) {
   result.depth = add(arguments.depth, 1);
   result.origin = arguments.origin;
-  const bool read = name.text.substr(0, 7) == "texture" || name.text.substr(0, 6) == "shadow";
+  const bool read = readsTexture(name.text);
   // A built-in function adds the operations it becomes; one the compiler's passes follow no chain through (a
   // texture read, a square root, a logarithm, a sine) starts a chain.
   const int64_t operations = builtinChainLength(name.text);
@@ -1525,8 +1624,7 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     result.carried = arguments.carried >= 0 ? add(arguments.carried, made) : -1;
   }
   if (current_) {
-    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1, ifsBefore_});
-    // The built-in texture reads: texture2D, texture2DLod, textureCube, texture, textureLod, ...
+    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, ifsBefore_});
     if (read) current_->own.samples = add(current_->own.samples, 1);
   }
   return true;

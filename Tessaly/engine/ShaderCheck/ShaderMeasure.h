@@ -8,7 +8,8 @@
 // - It unrolls a loop it can count to at most 32 turns, so what such a loop holds counts once per turn
 //   (ShaderLoops), unless the least its body surely costs the driver (ShaderFloor), times its turns, passes what the
 //   driver unrolls and nothing may force it: such a loop, as a rule one around a loop of texture reads, stays a loop,
-//   and counts only the turns that hold the reads the driver could make if it unrolled it after all (floorsDone).
+//   and counts only the turns that hold the reads the driver could make if it unrolled it after all, and its tokens
+//   once (floorsDone).
 //   It unrolls in NIR, whose values are no trees: a loop adds nothing to an expression's depth, whether each turn
 //   makes a fresh value or reads the one the turn before made.
 // - It works on vectors and matrices a component at a time, and writes a built-in function out as a run of
@@ -153,6 +154,8 @@ class ShaderMeasure : private ShaderExpressionContext {
     bool candidate = false;  // counted once for now: it may stay a loop, if its turns surely cost enough
     bool kept = false;       // its turns surely cost more than the driver unrolls
     int64_t counted = 1;     // the turns its costs count
+    // Those its tokens count: one where the driver keeps it.
+    friend int64_t tokenTurns(const LoopRecord& r) { return r.kept ? 1 : r.counted; }
     ShaderCosts turn;
     size_t callsFrom = 0, callsTo = 0;
   };
@@ -270,9 +273,17 @@ class ShaderMeasure : private ShaderExpressionContext {
   void floorDone(ShaderTokenSpan made, int64_t samples, size_t calls);
   // Whether the tokens read a counter of every loop around them, so that unrolled, each turn makes them anew.
   bool differsEachTurn(ShaderTokenSpan tokens);
+  // The steps by which the texture reads among `tokens` scale their coordinates by uniforms, once each is made
+  // (uniformSteps): where two reads differ, so does each step before them, an instruction of each read's own that
+  // nothing folds (a uniform's value is unknown to the driver).
+  int64_t readScalings(ShaderTokenSpan tokens);
+  // Those of one value scaled by uniforms one operation after another ("c * u / v"); 0 for any other expression.
+  int64_t uniformSteps(ShaderTokenSpan tokens);
   // Once a function is read: what it surely costs, which of its loops the driver surely keeps, and the costs of
   // those it does not counted once per turn after all.
   void floorsDone();
+  // A function's floor; nothing for a built-in.
+  ShaderFloor floorOf(std::string_view function) const;
   // Follows which variables hold a read made afresh each turn, once the variable a value is made for is known.
   void targetKnown(const Made& m);
 

@@ -231,9 +231,9 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
                       "for (int x = 0; x < 32; x++) " + read + "\nreturn s; }\n"),
            13 * 32},
           // Cheap enough to be unrolled whole: 32 rows of 2 x 8 reads and 8 sums are 768 of the driver's
-          // instructions; 32 of 2 x 9 reads and 9 sums are 864, and count 31 rows.
+          // instructions; 32 of 2 x 9 reads and 9 sums are 864, and count the 24 rows that hold 416 reads.
           {"32 rows of 2 x 8 reads are unrolled", loops(32, 8, two), 32 * 16},
-          {"32 rows of 2 x 9 reads are not", loops(32, 9, two), 31 * 18},
+          {"32 rows of 2 x 9 reads are not", loops(32, 9, two), 24 * 18},
           // Where the driver may unroll the rows for all the text tells, every turn counts.
           {"a read held in a variable and replaced before it is added",
            loops(32, 32, "c = texture2D(t, vec2(float(x), float(y)));\nc = vec4(a);\ns += c;"), 1024},
@@ -258,6 +258,44 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
                                             " y++; } while (y < 32);\ngl_FragColor = s;", before),
            1024},
       });
+}
+
+TEST(ShaderLimits, ALoopTheDriverKeepsCountsItsTokensOnceAndAReadScaledByUniformsEachStep) {
+  // Two loops of 15 rows of 15 weighted reads, as a difference of two Gaussians makes them. Read through a function
+  // that scales its coordinates by two uniforms, as the kernels' sampling functions do, each read costs the driver
+  // those two steps too: a row 15 x 4 of its instructions, 900 in all, so the rows stay a loop. Their tokens count
+  // once, and their reads every row: the 405 the driver could make if it unrolled them after all hold them all.
+  // Unscaled, a row surely costs 15 x 2, and the rows may be unrolled: their tokens count 15 times.
+  const std::string before = "uniform sampler2D t;\nuniform vec2 rate;\nuniform vec2 size;\n";
+  auto gaussians = [&](const std::string& coordinates) {
+    const std::string nest =
+        "for (int y = -7; y <= 7; y++)\nfor (int x = -7; x <= 7; x++)\n"
+        "s += sampled(gl_FragCoord.xy + vec2(float(x), float(y))) * exp(-float(x * x + y * y) / a);\n";
+    return shader("vec4 s = vec4(0.0);\n" + nest + "vec4 u = s;\ns = vec4(0.0);\n" + nest + "gl_FragColor = u - s;",
+                  before + "vec4 sampled(vec2 c) { vec2 k = rate; return texture2D(t, " + coordinates + "); }\n");
+  };
+  const int64_t unrolled = measured(ShaderLimit::InlinedTokens, gaussians("c"));
+  struct Case {
+    const char* coordinates;
+    bool kept;
+  } cases[] = {
+      {"c * rate / size", true},
+      {"c * rate + size", true},
+      {"(c + 0.5) * rate.xy / size", true},
+      {"c + rate * size", false},  // rate * size is made once, whatever the read
+      {"c * 2.0 / size", false},   // a constant folds with the coordinates
+      {"c * k / size", false},     // no uniform
+      {"c * rate / size + c", false},
+  };
+  for (const Case& c : cases) {
+    const std::string text = gaussians(c.coordinates);
+    EXPECT_EQ(measured(ShaderLimit::Samples, text), 2 * 225) << c.coordinates;
+    const int64_t tokens = measured(ShaderLimit::InlinedTokens, text);
+    if (c.kept)
+      EXPECT_LT(tokens * 8, unrolled) << c.coordinates;
+    else
+      EXPECT_GT(tokens * 8, unrolled * 7) << c.coordinates;
+  }
 }
 
 TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) {
