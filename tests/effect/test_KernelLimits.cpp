@@ -356,6 +356,12 @@ TEST_F(LimitsSession, KernelsTheDriverCannotTakeAreRefusedBeforeItSeesThem) {
        kernel("parameter int k;\n", "float4x4 m = float4x4(1.0);\nfloat4 v = float4(a);\n" +
                                           repeated(20, "for (int i = 0; i < k; i++) v += m[i];\n") + "r += v.x;\n"),
        ShaderLimit::ConstantReads},
+      // After each if, the sum is a select between what it was and what the if made: 1,024 ifs then its abs, a
+      // chain of some 2,048 operations, crash the driver on a thread of 256 KiB.
+      {"1,024 ifs one after another adding to one sum, then its abs",
+       kernel("", numbered(1024, [](long k) { return "if (a > 0." + std::to_string(k + 1) + ") r += 1.0;\n"; }) +
+                      "r = abs(r);\n"),
+       ShaderLimit::ValueChain},
       // Each within its own limit; together past the budget.
       {"250 float4x4 parameters read once, and 400 linear reads",
        kernel(numbered(250, [](long k) { return "parameter float4x4 m" + std::to_string(k) + ";\n"; }),
@@ -374,6 +380,18 @@ TEST_F(LimitsSession, KernelsTheDriverCannotTakeAreRefusedBeforeItSeesThem) {
     ASSERT_EQ(o.notices.size(), 1u) << c.what;
     EXPECT_NE(o.notices.front().find(describeShaderLimit(finding)), std::string::npos) << o.notices.front();
   }
+}
+
+// Half as many ifs adding to one sum, then its abs, are kept and render on the probe's small stack.
+TEST_F(LimitsSession, IfsAddingToOneSumWithinTheChainRender) {
+  ASSERT_TRUE(kNoShaderCache);
+  const std::string text =
+      "<languageVersion : 1.0;>\nkernel Ifs\n<namespace : \"tessaly.tests\"; vendor : \"Tessaly\"; version : 1;>\n"
+      "{\ninput image4 src;\noutput pixel4 dst;\nvoid evaluatePixel()\n{\nfloat a = sampleNearest(src, outCoord()).r;\n"
+      "float r = 0.0;\n" +
+      numbered(500, [](long k) { return "if (a > 0." + std::to_string(k + 1) + ") r += 1.0;\n"; }) +
+      "r = abs(r) / 500.0;\ndst = float4(r, r, r, 1.0);\n}\n}\n";
+  keptAndRendered("500 ifs", "ifs.pbk", text, flat(2, 2, 0.6f, 0.4f, 0.2f, 1.0f), 256 * 1024);
 }
 
 // A loop of 32 turns that the driver unrolls, each turn 150 statements that read what the one before made: carried

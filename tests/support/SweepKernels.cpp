@@ -248,7 +248,7 @@ const std::vector<SweepDimension> kDimensions = {
     // instructions: n rows of 32 reads, and 32 rows of n reads.
     {"rows-of-reads", false, [](long n) { return readLoops(n, 32); }},
     {"columns-of-reads", false, [](long n) { return readLoops(32, n); }},
-    {"if-sequence", false, [](long n) { return bodyOnly(repeated(n, "if (a > 0.5) r += 1.0;\n")); }},
+    {"if-sequence", false, [](long n) { return bodyOnly(chainBroken(n, "if (a > 0.5) r += 1.0;\n")); }},
     {"statements", false, [](long n) { return bodyOnly(chainBroken(n, "r = r * 0.5 + a;\n")); }},
     // The same statements without the sines, each reading what the last made, and then a comparison of what the
     // last made: asked the comparison's range, the driver follows the chain of values back one operation at a time.

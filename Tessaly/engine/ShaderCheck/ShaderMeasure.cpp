@@ -672,8 +672,73 @@ void ShaderMeasure::popLevel() {
   Level l = std::move(levels_.back());
   levels_.pop_back();
   if (l.kind == Level::Loop || l.kind == Level::Do) loopEnded(l);
+  if (l.kind == Level::If) ifEnded(l);
   if (l.kind == Level::If && !innermostLoop()) ++ifsBefore_;
   if (l.closesScope) scopes_.close(l.outerScope);
+}
+
+ShaderMeasure::Held ShaderMeasure::held(uint32_t id) {
+  const ShaderVariable& v = scopes_[id];
+  Held h;
+  h.value = v.value;
+  std::copy(std::begin(v.lanes), std::end(v.lanes), h.lanes);
+  h.fromParameters = v.fromParameters;
+  h.chain = v.chain;
+  h.carried = v.carried;
+  std::copy(std::begin(v.parts), std::end(v.parts), h.parts);
+  return h;
+}
+
+void ShaderMeasure::hold(uint32_t id, const Held& h) {
+  ShaderVariable& v = scopes_[id];
+  v.value = h.value;
+  std::copy(std::begin(h.lanes), std::end(h.lanes), v.lanes);
+  v.fromParameters = h.fromParameters;
+  v.chain = h.chain;
+  v.carried = h.carried;
+  std::copy(std::begin(h.parts), std::end(h.parts), v.parts);
+}
+
+void ShaderMeasure::elseBegun(Level& l) {
+  l.split = true;
+  for (auto& m : l.merges) {
+    m.second.first = held(m.first);
+    m.second.split = true;
+    hold(m.first, m.second.before);
+  }
+}
+
+namespace {
+
+// The value of one way through an if or of the other: a constant only where both are the same one.
+ShaderValue eitherOf(const ShaderValue& a, const ShaderValue& b) {
+  if (!a.known() || a.kind != b.kind) return ShaderValue();
+  return (a.kind == ShaderValue::Int ? a.i == b.i : a.f == b.f) ? a : ShaderValue();
+}
+
+}  // namespace
+
+void ShaderMeasure::ifEnded(const Level& l) {
+  // After an if, a variable it assigns holds what one way through made or what the other did (or what it held
+  // before, where the if has no else): a constant only where both are the same constant. Where the driver flattens
+  // the if (one that is small), it picks that value by a select over both, one operation more on its chain (1,024
+  // ifs each adding to one sum, then its abs, crash it on a thread of 256 KiB; 550 before a product of a uniform
+  // matrix and a vector).
+  for (const auto& m : l.merges) {
+    const Held a = l.split ? (m.second.split ? m.second.first : m.second.before) : held(m.first);
+    const Held b = l.split ? held(m.first) : m.second.before;
+    Held after;
+    after.value = eitherOf(a.value, b.value);
+    for (int k = 0; k < 4; ++k) after.lanes[k] = eitherOf(a.lanes[k], b.lanes[k]);
+    after.fromParameters = after.value.known() && a.fromParameters && b.fromParameters;
+    if (!after.value.known()) {
+      after.chain = add(std::max(a.chain, b.chain), 1);
+      const int64_t carried = std::max(a.carried, b.carried);
+      after.carried = carried >= 0 ? add(carried, 1) : -1;
+      for (int k = 0; k < 4; ++k) after.parts[k] = add(std::max(a.parts[k], b.parts[k]), 1);
+    }
+    hold(m.first, after);
+  }
 }
 
 void ShaderMeasure::loopEnded(const Level& l) {
@@ -1477,6 +1542,7 @@ void ShaderMeasure::statementEnded() {
       l.more = false;
       if (peek(t) && t.is("else")) {
         take();
+        elseBegun(l);
         return;
       }
     } else if (l.more && l.kind == Level::Do) {
@@ -1635,6 +1701,8 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
   uint32_t id = 0;
   ShaderVariable* v = scopes_.find(target.name, &id);
   if (!v) return true;
+  for (Level& l : levels_)
+    if (l.kind == Level::If && !l.merges.count(id)) l.merges[id].before = held(id);
   // What it held, for what the statement makes of it once read (assignmentsDone).
   assignedNow_.push_back({id, ShaderFolded{v->value, v->fromParameters}});
   ++v->assignments;

@@ -92,6 +92,14 @@ class ShaderMeasure : private ShaderExpressionContext {
     ShaderFolded start;
     ShaderValue step;
   };
+  // What a variable holds, as far as the check follows it.
+  struct Held {
+    ShaderValue value;
+    ShaderValue lanes[4];
+    bool fromParameters = false;
+    int64_t chain = 0, carried = -1;
+    int64_t parts[4] = {0, 0, 0, 0};
+  };
   struct Level {
     enum Kind : uint8_t { Block, If, Loop, Do } kind;
     bool more;          // an if's else, a do's while, is still to come
@@ -113,6 +121,14 @@ class ShaderMeasure : private ShaderExpressionContext {
     // assigns, and where that was made.
     uint32_t serial = 0;
     std::unordered_set<uint32_t> assigns, readEarly;
+    // An if's: the variables it assigns, each with what it held before the if, and at the end of the first way
+    // through once its else begins.
+    struct Merged {
+      Held before, first;
+      bool split = false;  // `first` is told
+    };
+    std::unordered_map<uint32_t, Merged> merges;
+    bool split = false;  // its else has begun
     int64_t longest = 0, assignedLongest = 0, carriedMost = -1;
     ShaderOrigin longestAt, carriedAt;
     // A loop's record (in loops_), the indices that are no constant before it, and whether a break, return or
@@ -226,6 +242,13 @@ class ShaderMeasure : private ShaderExpressionContext {
   bool pushLevel(Level::Kind kind, bool closesScope = true);
   void popLevel();
   // Ends a loop's level: what its body cost counts once per turn the driver unrolls it for.
+  // Once an if's first way through is read and its else begins: the variables it assigns hold what they held
+  // before it.
+  void elseBegun(Level& l);
+  // Once an if is read: what the variables it assigns hold after it.
+  void ifEnded(const Level& l);
+  Held held(uint32_t id);
+  void hold(uint32_t id, const Held& h);
   void loopEnded(const Level& l);
   // The turns of a loop: how many the driver unrolls it for, 0 or 1 when it keeps it as a loop; `exact` when they
   // are counted from constants alone rather than guessed; `compared` the variable its condition compares (0: none).

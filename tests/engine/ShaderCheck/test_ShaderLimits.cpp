@@ -326,6 +326,42 @@ TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) 
                  });
 }
 
+TEST(ShaderLimits, WhatAnIfAssignsIsNoConstantAfterItAndIsPickedByOneOperationMore) {
+  // Inside an if, a variable holds what the if assigned; after it, the value of one way through or the other, which
+  // the driver picks by a select over both where it flattens the if: one more operation on the chain. (1,024 ifs
+  // each adding to one sum, then its abs, crash the driver on a thread of 256 KiB.)
+  expectMeasures(ShaderLimit::ValueChain,
+                 {
+                     // What the abs at the end adds: 2.
+                     {"a sum without ifs is a constant", shader(repeated(10, "r += 1.0;\n") + "r = abs(r);"), 2},
+                     {"ten ifs adding to it: two operations each, but the first addition, a constant",
+                      shader(repeated(10, "if (a > b) r += 1.0;\n") + "r = abs(r);"), 19 + 2},
+                     {"an if and its else", shader("if (a > b) r = a; else r = b;\nr = abs(r);"), 1 + 2},
+                     {"a value made and read in the if",
+                      shader("if (a > b) {\nr = 2.0;\nr = r * a;\nr = r * a;\n}\nr = abs(r);"), 3 + 2},
+                 });
+  // A bound an if assigns is no constant where the ways through it differ: the driver cannot count the loop, and
+  // keeps it. Its else starts from what the variables held before the if.
+  auto reads = [](const std::string& bound) {
+    return shader("vec4 s = vec4(0.0);\nint n = 2;\n" + bound +
+                      "for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
+                  "uniform sampler2D t;\n");
+  };
+  expectMeasures(ShaderLimit::Samples,
+                 {
+                     {"a bound assigned before the loop", reads("n = 8;\n"), 8},
+                     {"a bound assigned in an if", reads("if (a > b) n = 8;\n"), 1},
+                     {"in an if and its else", reads("if (a > b) n = 8;\nelse n = 4;\n"), 1},
+                     {"the same both ways", reads("if (a > b) n = 8;\nelse n = 8;\n"), 8},
+                     {"what it held already", reads("n = 8;\nif (a > b) n = 8;\n"), 8},
+                     {"read in the else",
+                      shader("vec4 s = vec4(0.0);\nint n = 2;\nif (a > b) n = 8;\n"
+                             "else for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
+                             "uniform sampler2D t;\n"),
+                      2},
+                 });
+}
+
 TEST(ShaderLimits, ACallCostsItsFunctionWhereverItsBodyStands) {
   // Ten functions, each returning a 20-level expression that calls the next: defined callee first, or each
   // declared first and defined in the order they call one another.
