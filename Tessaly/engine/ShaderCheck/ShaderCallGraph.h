@@ -35,7 +35,7 @@ struct ShaderCall {
   int64_t multiplier;  // turns of the unrolled loops around it
   int64_t workTurns;   // those its operations' work counts (ShaderCosts::work)
   int64_t tokenTurns;  // those its tokens count: the body of a loop the driver keeps is compiled once
-  int64_t ifsBefore;   // ifs outside loops before it in its function
+  int64_t ifsBefore;   // ifs outside loops before it in its function, as the work after them counts them (maskingIfs)
 };
 
 struct ShaderFunction {

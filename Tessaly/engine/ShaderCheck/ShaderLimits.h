@@ -102,6 +102,10 @@ ShaderCost shaderCost(const ShaderCounts& counts);
 // (ShaderLimits.cpp tells why).
 constexpr int64_t kShaderWorkAmount = 54000;
 constexpr double kShaderWorkPower = 1.5;
+// The ifs outside loops before some work, as what the driver holds for that work counts them: from 512 on, as many
+// more as that (100 float4x4 products after 511 ifs: 104 MB; after 512, with elses or without: 162 MB).
+constexpr int64_t kMaskingIfsStep = 512;
+constexpr int64_t maskingIfs(int64_t ifs) { return ifs >= kMaskingIfsStep ? ifs + kMaskingIfsStep : ifs; }
 // A kernel's two shaders: compiled one after the other, their times add, while the memory of the first is given back
 // before the second, so the larger counts.
 ShaderCost kernelCost(const ShaderCost& vertex, const ShaderCost& fragment);

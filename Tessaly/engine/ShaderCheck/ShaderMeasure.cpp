@@ -4,6 +4,7 @@
 
 #include "Saturating.h"
 #include "ShaderFolding.h"
+#include "ShaderLimits.h"
 #include "ShaderLoops.h"
 #include "ShaderWords.h"
 
@@ -975,7 +976,7 @@ ShaderExpression::Result ShaderMeasure::expression(bool commaEnds, bool endsStat
   if (current_) {
     current_->own.operations = add(current_->own.operations, r.operations);
     current_->own.work = add(current_->own.work, r.work);
-    current_->own.maskedWork = add(current_->own.maskedWork, multiply(r.work, ifsBefore_));
+    current_->own.maskedWork = add(current_->own.maskedWork, multiply(r.work, maskingIfs(ifsBefore_)));
   }
   if (current_ && !stopped_) chainMade(r.chain, here());
   const ShaderTokenSpan span = recorded(from);
@@ -1690,7 +1691,7 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     result.carried = arguments.carried >= 0 ? add(arguments.carried, made) : -1;
   }
   if (current_) {
-    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, ifsBefore_});
+    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, maskingIfs(ifsBefore_)});
     if (read) current_->own.samples = add(current_->own.samples, 1);
   }
   return true;

@@ -860,6 +860,17 @@ TEST(ShaderLimits, AnIfOutsideLoopsCarriesItsMaskThroughTheWorkAfterIt) {
   EXPECT_EQ(masked("for (int i = 0; i < count; i++) { " + ifs + " }\nmat4 n = m * m;"), 0);  // in a loop
   EXPECT_EQ(masked(ifs + "mat4 n = m;\ngrow(n);\ngrow(n);"), 2 * 4 * product);  // the work of calls
   EXPECT_EQ(masked("choose(r);\nmat4 n = m * m;"), 0);  // a function's own ifs count only in it
+  // From 512 ifs before it, the work counts 512 more (the driver's memory for it steps up there), in the function
+  // and where a call stands. Each if assigns a variable of its own, as the sum of one would pass its chain's limit.
+  auto manyIfs = [](int n) {
+    return numbered(n, [](long k) {
+      const std::string v = "v" + std::to_string(k);
+      return "float " + v + " = 0.0;\nif (a > 0." + std::to_string(k + 1) + ") " + v + " = 1.0;\n";
+    });
+  };
+  EXPECT_EQ(masked(manyIfs(511) + "mat4 n = m * m;"), 511 * product);
+  EXPECT_EQ(masked(manyIfs(512) + "mat4 n = m * m;"), 1024 * product);
+  EXPECT_EQ(masked(manyIfs(600) + "mat4 n = m;\ngrow(n);"), 1112 * product);
 }
 
 TEST(ShaderLimits, TheWorksShareOfTheTimeGrowsFasterThanTheWork) {
