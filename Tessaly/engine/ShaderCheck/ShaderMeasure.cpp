@@ -620,6 +620,7 @@ void ShaderMeasure::define(const ShaderToken& name) {
     }
     p.returnedChain = std::max(p.returnedChain, currentProfile_.returnedChain);
     p.longestChain = std::max(p.longestChain, currentProfile_.longestChain);
+    p.ifs = std::max(p.ifs, ifsBefore_);
     // The compiler may pick any overload: a call surely costs what the cheapest does, and may index what any does.
     const auto known = floors_.emplace(f.name, floor_);
     if (!known.second) {
@@ -1692,6 +1693,8 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
   }
   if (current_) {
     current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, maskingIfs(ifsBefore_)});
+    // Inlined, the function's ifs outside loops stand before what follows the call.
+    if (p != profiles_.end() && !innermostLoop()) ifsBefore_ = add(ifsBefore_, p->second.ifs);
     if (read) current_->own.samples = add(current_->own.samples, 1);
   }
   return true;

@@ -79,6 +79,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     // The same for chains: the returned value's, and the longest the function makes.
     int64_t returnedChain = 0;
     int64_t longestChain = 0;
+    int64_t ifs = 0;  // outside loops, those of the functions it calls there included
   };
   struct Qualifiers {
     bool isConst = false;

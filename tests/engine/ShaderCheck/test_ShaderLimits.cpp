@@ -859,7 +859,9 @@ TEST(ShaderLimits, AnIfOutsideLoopsCarriesItsMaskThroughTheWorkAfterIt) {
   EXPECT_EQ(masked("mat4 n = m * m;\n" + ifs), 0);                              // none before it
   EXPECT_EQ(masked("for (int i = 0; i < count; i++) { " + ifs + " }\nmat4 n = m * m;"), 0);  // in a loop
   EXPECT_EQ(masked(ifs + "mat4 n = m;\ngrow(n);\ngrow(n);"), 2 * 4 * product);  // the work of calls
-  EXPECT_EQ(masked("choose(r);\nmat4 n = m * m;"), 0);  // a function's own ifs count only in it
+  EXPECT_EQ(masked("choose(r);\nmat4 n = m * m;"), product);  // a function's ifs, where it is called
+  EXPECT_EQ(masked("mat4 n = m * m;\nchoose(r);"), 0);
+  EXPECT_EQ(masked("for (int i = 0; i < count; i++) choose(r);\nmat4 n = m * m;"), 0);
   // From 512 ifs before it, the work counts 512 more (the driver's memory for it steps up there), in the function
   // and where a call stands. Each if assigns a variable of its own, as the sum of one would pass its chain's limit.
   auto manyIfs = [](int n) {
