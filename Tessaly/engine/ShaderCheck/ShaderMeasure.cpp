@@ -1032,18 +1032,19 @@ std::vector<ShaderMeasure::PassedTo> ShaderMeasure::passedToCalls(ShaderTokenSpa
       arguments = read->second.front();
       read->second.pop_front();
     }
-    // Its arguments, at the commas outside brackets: one that is a variable alone, passed to a parameter that
-    // passes a value back, is assigned by the call.
+    // Its arguments, at the commas outside brackets: one that is a variable alone, or a component of one (c.x),
+    // passed to a parameter that passes a value back, is assigned by the call.
     size_t argument = 0, from = i + 2;
     int depth = 0;
     for (size_t k = from; k < statement.size(); ++k) {
       const ShaderToken& t = statement[k];
       if (depth == 0 && (t.is(",") || t.is(")"))) {
         uint32_t id = 0;
-        if (argument < f->second.size() && f->second[argument].passes && k == from + 1 &&
+        const int lane = k == from + 3 && statement[from + 1].is(".") ? laneOf(statement[from + 2].text) : -1;
+        if (argument < f->second.size() && f->second[argument].passes && (k == from + 1 || lane >= 0) &&
             variableAt(statement, from) && scopes_.find(statement[from].text, &id)) {
           const PassedBack& back = f->second[argument];
-          PassedTo to{id, statement[from].text, back.step, ShaderOperand()};
+          PassedTo to{id, statement[from].text, back.step, ShaderOperand(), lane};
           to.value.form = ShaderOperand::Call;
           to.value.depth = add(arguments.depth, back.depth);
           to.value.origin = here();
@@ -1069,7 +1070,8 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
   for (const PassedTo& c : calls) {
     // Assigned by the call, as a call's result is assigned.
     ShaderOperand target;
-    target.form = ShaderOperand::Variable;
+    target.form = c.lane >= 0 ? ShaderOperand::Selection : ShaderOperand::Variable;
+    target.components = c.lane >= 0 ? static_cast<uint8_t>(1u << c.lane) : 0;
     target.name = c.name;
     if (!assigned(target, "=", c.value)) return;
   }
@@ -1083,6 +1085,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     bool whole;  // given a new value with "="
     int lane = -1;     // the component it steps (c.x++, c.x += k), or -1
     ShaderValue laneStep;
+    ShaderTokenSpan made;  // what a whole new value is made of
   };
   std::vector<Part> parts;
   eachPart(statement, [&](ShaderTokenSpan part) {
@@ -1104,7 +1107,8 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       const ShaderFolded rhs = folding_.fold(part.from(2));
       value = ShaderFolded::combine(old, rhs, shaderArithmetic(op.substr(0, 1), old.value, rhs.value));
     }
-    parts.push_back({id, target.text, value, step, op == "=" && part.size() > 2, -1, ShaderValue()});
+    parts.push_back({id, target.text, value, step, op == "=" && part.size() > 2, -1, ShaderValue(),
+                     op == "=" && part.size() > 2 ? part.from(2) : ShaderTokenSpan()});
     // A component stepped by a constant: c.x++, ++c.x, c.x += k, c.x -= k.
     const size_t at = prefix ? 1 : 0;
     if (part.size() < at + 4 || !part[at + 1].is(".")) return;
@@ -1127,11 +1131,18 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     int found = 0;
     for (const Part& p : parts)
       if (p.id == id && ++found) part = &p;
-    // Or moved by a call, by the step the function moves its parameter.
+    // Or moved by a call, by the step the function moves its parameter: the variable, or one of its components.
     const ShaderValue* called = nullptr;
-    for (const PassedTo& c : calls)
-      if (c.variable == id && ++found) called = &c.step;
-    if (found != 1) part = nullptr, called = nullptr;
+    const PassedTo* lanePassed = nullptr;
+    for (const PassedTo& c : calls) {
+      if (c.variable != id) continue;
+      ++found;
+      if (c.lane >= 0)
+        lanePassed = &c;
+      else
+        called = &c.step;
+    }
+    if (found != 1) part = nullptr, called = nullptr, lanePassed = nullptr;
     ShaderVariable& v = scopes_[id];
     v.value = part ? part->value.value : called ? shaderArithmetic("+", a.second.value, *called) : ShaderValue();
     v.fromParameters = (part && part->value.fromParameters) || (called && called->known() && a.second.fromParameters);
@@ -1159,13 +1170,17 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       Moved& moved = l.moved.emplace(id, Moved{a.second, ShaderValue::integer(0)}).first->second;
       moved.step = shaderArithmetic("+", moved.step, step);
     }
-    // Its components: one stepped by a constant moves by it, the others stay; any other assignment leaves them
-    // unknown.
+    // Its components: one stepped by a constant moves by it, the others stay; a vector made anew of constants
+    // holds them (c = ivec2(0)); any other assignment leaves them unknown.
+    ShaderValue made[4];
+    const int64_t size = v.shape.matrix() || v.shape.array ? 0 : v.shape.rows;
+    if (part && part->whole && size >= 2) lanesOf(part->made, size, made);
     for (int k = 0; k < 4; ++k) {
       const ShaderValue was = v.lanes[k];
-      const ShaderValue laneStep =
-          part && part->lane >= 0 ? (k == part->lane ? part->laneStep : ShaderValue::integer(0)) : ShaderValue();
-      v.lanes[k] = shaderArithmetic("+", was, laneStep);
+      ShaderValue laneStep;
+      if (part && part->lane >= 0) laneStep = k == part->lane ? part->laneStep : ShaderValue::integer(0);
+      if (lanePassed) laneStep = k == lanePassed->lane ? lanePassed->step : ShaderValue::integer(0);
+      v.lanes[k] = made[k].known() ? made[k] : shaderArithmetic("+", was, laneStep);
       for (Level& l : levels_) {
         if (l.kind != Level::Loop && l.kind != Level::Do) continue;
         Moved& moved =

@@ -221,6 +221,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     std::string_view name;
     ShaderValue step;
     ShaderOperand value;
+    int lane = -1;  // the component passed (f(c.x)), or -1 for the variable whole
   };
   std::vector<PassedTo> passedToCalls(ShaderTokenSpan statement);
   // Reads the kept functions that no longer wait for any, and at the end of the text every one still waiting.

@@ -176,6 +176,13 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
        " }", 1},
       {"a component assigned otherwise too", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; c.x++) { " + read +
        " c = ivec2(r); }", 1},
+      {"a vector made anew of constants", "ivec2 c = ivec2(count);\nc = ivec2(0, count);\n"
+       "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"its other component", "ivec2 c;\nc = ivec2(0, count);\nfor (int i = 0; c.y < 32; c.y++) { " + read + " }", 1},
+      {"a component stepped through a call", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; inc(c.x)) { " + read +
+       " }", 32},
+      {"a component set by a call", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; c.x++) { " + read +
+       " if (r > 9.0) set(c.x); }", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(measured(ShaderLimit::Samples, loop(c.text)), c.turns) << c.what;
   // A bound made of a function's parameters is known to the driver once it inlines a call that passes constants:
