@@ -1170,11 +1170,17 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       Moved& moved = l.moved.emplace(id, Moved{a.second, ShaderValue::integer(0)}).first->second;
       moved.step = shaderArithmetic("+", moved.step, step);
     }
-    // Its components: one stepped by a constant moves by it, the others stay; a vector made anew of constants
-    // holds them (c = ivec2(0)); any other assignment leaves them unknown.
+    // Its components: one stepped by a constant moves by it, the others stay; a vector made anew of constants, or a
+    // copy of one, holds them (c = ivec2(0), c = d); any other assignment leaves them unknown.
     ShaderValue made[4];
     const int64_t size = v.shape.matrix() || v.shape.array ? 0 : v.shape.rows;
     if (part && part->whole && size >= 2) lanesOf(part->made, size, made);
+    const ShaderVariable* copied =
+        part && part->whole && part->made.size() == 1 && variableAt(part->made, 0) ? scopes_.find(part->made[0].text)
+                                                                                   : nullptr;
+    if (size >= 2 && copied && copied != &v && copied->shape.rows == size && !copied->shape.matrix() &&
+        !copied->shape.array)
+      std::copy(std::begin(copied->lanes), std::end(copied->lanes), made);
     for (int k = 0; k < 4; ++k) {
       const ShaderValue was = v.lanes[k];
       ShaderValue laneStep;

@@ -178,6 +178,8 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
        " c = ivec2(r); }", 1},
       {"a vector made anew of constants", "ivec2 c = ivec2(count);\nc = ivec2(0, count);\n"
        "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"a copy of such a vector", "ivec2 d = ivec2(0);\nivec2 c = ivec2(count);\nc = d;\n"
+       "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
       {"its other component", "ivec2 c;\nc = ivec2(0, count);\nfor (int i = 0; c.y < 32; c.y++) { " + read + " }", 1},
       {"a component stepped through a call", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; inc(c.x)) { " + read +
        " }", 32},
