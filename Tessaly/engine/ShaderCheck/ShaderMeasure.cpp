@@ -447,6 +447,25 @@ void ShaderMeasure::lanesOf(ShaderTokenSpan init, int64_t size, ShaderValue lane
   }
 }
 
+uint8_t ShaderMeasure::swizzleGiven(std::string_view swizzle, ShaderTokenSpan value, ShaderValue values[4]) {
+  int lanes[4];
+  const size_t n = swizzle.size();
+  if (n == 0 || n > 4) return 0;
+  uint8_t given = 0;
+  for (size_t k = 0; k < n; ++k) {
+    lanes[k] = laneOf(swizzle.substr(k, 1));
+    if (lanes[k] < 0 || (given & (1u << lanes[k]))) return 0;
+    given |= static_cast<uint8_t>(1u << lanes[k]);
+  }
+  ShaderValue made[4];
+  if (n == 1)
+    made[0] = folding_.fold(value).value;
+  else
+    lanesOf(value, static_cast<int64_t>(n), made);
+  for (size_t k = 0; k < n; ++k) values[lanes[k]] = made[k];
+  return given;
+}
+
 void ShaderMeasure::localDeclaration() {
   Qualifiers qualifiers;
   const int64_t size = type(qualifiers);
@@ -1086,6 +1105,8 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     int lane = -1;     // the component it steps (c.x++, c.x += k), or -1
     ShaderValue laneStep;
     ShaderTokenSpan made;  // what a whole new value is made of
+    uint8_t given = 0;     // the components a swizzle gives new values (c.xy = ...), one bit each
+    ShaderValue values[4];  // those values, where constants
   };
   std::vector<Part> parts;
   eachPart(statement, [&](ShaderTokenSpan part) {
@@ -1108,12 +1129,16 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       value = ShaderFolded::combine(old, rhs, shaderArithmetic(op.substr(0, 1), old.value, rhs.value));
     }
     parts.push_back({id, target.text, value, step, op == "=" && part.size() > 2, -1, ShaderValue(),
-                     op == "=" && part.size() > 2 ? part.from(2) : ShaderTokenSpan()});
+                     op == "=" && part.size() > 2 ? part.from(2) : ShaderTokenSpan(), 0, {}});
     // A component stepped by a constant: c.x++, ++c.x, c.x += k, c.x -= k.
     const size_t at = prefix ? 1 : 0;
     if (part.size() < at + 4 || !part[at + 1].is(".")) return;
     const int lane = laneOf(part[at + 2].text);
     const ShaderToken& how = prefix ? part[0] : part[3];
+    if (!prefix && how.is("=") && part.size() > 4) {
+      parts.back().given = swizzleGiven(part[2].text, part.from(4), parts.back().values);
+      return;
+    }
     if (lane < 0) return;
     if ((how.is("++") || how.is("--")) && part.size() == 4)
       parts.back().laneStep = ShaderValue::integer(how.is("++") ? 1 : -1);
@@ -1186,7 +1211,9 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       ShaderValue laneStep;
       if (part && part->lane >= 0) laneStep = k == part->lane ? part->laneStep : ShaderValue::integer(0);
       if (lanePassed) laneStep = k == lanePassed->lane ? lanePassed->step : ShaderValue::integer(0);
+      if (part && part->given && !(part->given & (1u << k))) laneStep = ShaderValue::integer(0);
       v.lanes[k] = made[k].known() ? made[k] : shaderArithmetic("+", was, laneStep);
+      if (part && (part->given & (1u << k))) v.lanes[k] = part->values[k];
       for (Level& l : levels_) {
         if (l.kind != Level::Loop && l.kind != Level::Do) continue;
         Moved& moved =

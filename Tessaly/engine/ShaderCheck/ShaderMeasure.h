@@ -199,6 +199,9 @@ class ShaderMeasure : private ShaderExpressionContext {
   // The components of a vector of `size` that an initializer makes, each where it is a constant: a constructor of
   // constants (vec2(0.0), ivec3(0, 1, 2)).
   void lanesOf(ShaderTokenSpan init, int64_t size, ShaderValue lanes[4]);
+  // The components a swizzle assigned `value` names, one bit each, and their values where constants (c.xy =
+  // ivec2(0, 1)); none for a swizzle that names one twice, or is none.
+  uint8_t swizzleGiven(std::string_view swizzle, ShaderTokenSpan value, ShaderValue values[4]);
   // "[size]": the number of elements; 1 for "[]", whose size the indices used decide.
   int64_t arraySize();
   // A function's prototype or definition, from its "(" on: read now, or kept until the functions its body calls

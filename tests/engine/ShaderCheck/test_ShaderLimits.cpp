@@ -180,6 +180,14 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
        "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
       {"a copy of such a vector", "ivec2 d = ivec2(0);\nivec2 c = ivec2(count);\nc = d;\n"
        "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"components given constants by a swizzle", "ivec2 c = ivec2(count);\nc.yx = ivec2(count, 0);\n"
+       "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"a component given one", "ivec2 c = ivec2(count);\nc.x = 0;\nfor (int i = 0; c.x < 32; c.x++) { " + read +
+       " }", 32},
+      {"another component given one", "ivec2 c = ivec2(0);\nc.y = count;\nfor (int i = 0; c.x < 32; c.x++) { " +
+       read + " }", 32},
+      {"a component given none", "ivec2 c = ivec2(0);\nc.y = count;\nc.x = count;\n"
+       "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 1},
       {"its other component", "ivec2 c;\nc = ivec2(0, count);\nfor (int i = 0; c.y < 32; c.y++) { " + read + " }", 1},
       {"a component stepped through a call", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; inc(c.x)) { " + read +
        " }", 32},
