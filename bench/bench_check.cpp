@@ -110,6 +110,22 @@ const Shape kShapes[] = {
               repeated(n, "f(r), ") + "f(r);\nr = " + repeated(n, "g(r) + g(") + "r" + std::string(n, ')') +
               ";\ngl_FragColor = vec4(r);\n}\n";
      }},
+    // Ifs 30 deep around n variables assigned, in blocks of 1,000 (the most one scope declares): what each if assigns
+    // is followed at the innermost one, and handed to the one around it as it ends.
+    {"nested-if-assignments", 2000, 8000,
+     [](long n) {
+       std::string blocks;
+       for (long from = 0; from < n; from += 1000) {
+         const long to = std::min(n, from + 1000);
+         std::string declared, assigned;
+         for (long k = from; k < to; ++k) {
+           declared += "float v" + num(k) + " = 0.0;\n";
+           assigned += "v" + num(k) + " = a;\n";
+         }
+         blocks += "{\n" + declared + repeated(30, "if (a > 0.5) {\n") + assigned + std::string(30, '}') + "\n}\n";
+       }
+       return "uniform float a;\nvoid main() {\n" + blocks + "gl_FragColor = vec4(a);\n}\n";
+     }},
     // Ordinary statements, n of them: kept at the smaller size, past the tokens' limit at the larger.
     {"statements", 2000, 8000,
      [](long n) {

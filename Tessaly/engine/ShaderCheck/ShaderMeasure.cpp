@@ -760,6 +760,13 @@ void ShaderMeasure::ifEnded(const Level& l) {
     }
     hold(m.first, after);
   }
+  // What the variables held before this if, they held before the if around it too, unless that if assigned them
+  // first.
+  for (auto around = levels_.rbegin(); around != levels_.rend(); ++around) {
+    if (around->kind != Level::If) continue;
+    for (const auto& m : l.merges) around->merges.emplace(m.first, Level::Merged{m.second.before, Held(), false});
+    break;
+  }
 }
 
 void ShaderMeasure::loopEnded(const Level& l) {
@@ -1753,8 +1760,12 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
   uint32_t id = 0;
   ShaderVariable* v = scopes_.find(target.name, &id);
   if (!v) return true;
-  for (Level& l : levels_)
-    if (l.kind == Level::If && !l.merges.count(id)) l.merges[id].before = held(id);
+  // The innermost if is told what the variable held before it; the ifs around it are told once it ends (ifEnded).
+  for (auto l = levels_.rbegin(); l != levels_.rend(); ++l) {
+    if (l->kind != Level::If) continue;
+    if (!l->merges.count(id)) l->merges[id].before = held(id);
+    break;
+  }
   // What it held, for what the statement makes of it once read (assignmentsDone).
   assignedNow_.push_back({id, ShaderFolded{v->value, v->fromParameters}});
   ++v->assignments;

@@ -376,6 +376,11 @@ TEST(ShaderLimits, WhatAnIfAssignsIsNoConstantAfterItAndIsPickedByOneOperationMo
                              "else for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
                              "uniform sampler2D t;\n"),
                       2},
+                     {"read in the else of an if around the one that assigns it",
+                      shader("vec4 s = vec4(0.0);\nint n = 2;\nif (a > b) { if (b > a) n = 8; }\n"
+                             "else for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
+                             "uniform sampler2D t;\n"),
+                      2},
                  });
 }
 
