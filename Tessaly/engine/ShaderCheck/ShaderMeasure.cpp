@@ -748,6 +748,12 @@ void ShaderMeasure::ifEnded(const Level& l) {
   for (const auto& m : l.merges) {
     const Held a = l.split ? (m.second.split ? m.second.first : m.second.before) : held(m.first);
     const Held b = l.split ? held(m.first) : m.second.before;
+    // A way through that ends in a jump reaches nothing after the if: the other's values follow it alone.
+    const bool aReaches = !l.firstLeaves, bReaches = !(l.split && l.secondLeaves);
+    if (aReaches != bReaches || !aReaches) {
+      hold(m.first, aReaches ? a : bReaches ? b : m.second.before);
+      continue;
+    }
     Held after;
     after.value = eitherOf(a.value, b.value);
     for (int k = 0; k < 4; ++k) after.lanes[k] = eitherOf(a.lanes[k], b.lanes[k]);
@@ -1542,6 +1548,12 @@ void ShaderMeasure::body() {
       if (l->kind != Level::Loop && l->kind != Level::Do) continue;
       l->exits = true;
       if (t.is("break")) break;
+    }
+    // A way through an if that ends in a jump never reaches what follows the if (ifEnded).
+    for (auto l = levels_.rbegin(); jump && l != levels_.rend(); ++l) {
+      if (l->kind == Level::Block) continue;
+      if (l->kind == Level::If) (l->split ? l->secondLeaves : l->firstLeaves) = true;
+      break;
     }
     if (t.is("}")) {
       take();

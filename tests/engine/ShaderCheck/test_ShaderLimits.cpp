@@ -376,6 +376,9 @@ TEST(ShaderLimits, WhatAnIfAssignsIsNoConstantAfterItAndIsPickedByOneOperationMo
                              "else for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
                              "uniform sampler2D t;\n"),
                       2},
+                     {"an if that returns after it assigns", reads("if (a > b) { n = 8; return; }\n"), 2},
+                     {"an else that ends in a discard", reads("if (a > b) n = 8;\nelse { n = 4; discard; }\n"), 8},
+                     {"a return in an if inside it", reads("if (a > b) { n = 8; if (b > a) return; }\n"), 1},
                      {"read in the else of an if around the one that assigns it",
                       shader("vec4 s = vec4(0.0);\nint n = 2;\nif (a > b) { if (b > a) n = 8; }\n"
                              "else for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
