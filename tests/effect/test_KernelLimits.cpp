@@ -409,8 +409,8 @@ TEST_F(LimitsSession, AChainCarriedThroughUnrolledTurnsIsRefusedAndAFreshOneKept
 // The same chain carried through 32 rows, each after a loop of texture reads: where the rows stay a loop (around 32
 // reads a row), the driver follows no chain back past the value a row carries into the next, and the check counts
 // the chain over the 13 rows the loop's reads count, so 20 statements a row are kept and render on the probe's small
-// stack; around 8 reads a row, the check takes the driver to unroll the rows, counts all 32, and refuses the same
-// statements where they carry the chain.
+// stack; around 8 reads a row, all 32 rows hold reads the driver could make if it unrolled them, the check counts
+// them all, and refuses the same statements where they carry the chain.
 TEST_F(LimitsSession, AChainAcrossRowsTheDriverKeepsIsKeptAndAcrossUnrolledRowsRefused) {
   ASSERT_TRUE(kNoShaderCache);
   keptAndRendered("kept rows", "kept-rows.pbk", testkit::findDimension("chain-kept-rows")->text(20),

@@ -284,7 +284,7 @@ const std::vector<SweepDimension> kDimensions = {
                        "if (r > 1000.0) break;\n}\n");
      }},
     // The same chain carried through rows that stay a loop (around 32 reads a row) and through rows of 8 reads,
-    // which the check takes the driver to unroll.
+    // all 32 of which hold reads the driver could make if it unrolled them: the check counts every row.
     {"chain-kept-rows", false, [](long n) { return chainRows(n, 32); }},
     {"chain-rows", false, [](long n) { return chainRows(n, 8); }},
     {"fresh-loop", false,
