@@ -698,20 +698,9 @@ void ShaderMeasure::popLevel() {
   if (l.closesScope) scopes_.close(l.outerScope);
 }
 
-ShaderMeasure::Held ShaderMeasure::held(uint32_t id) {
-  const ShaderVariable& v = scopes_[id];
-  Held h;
-  h.value = v.value;
-  std::copy(std::begin(v.lanes), std::end(v.lanes), h.lanes);
-  h.fromParameters = v.fromParameters;
-  h.chain = v.chain;
-  h.carried = v.carried;
-  std::copy(std::begin(v.parts), std::end(v.parts), h.parts);
-  return h;
-}
-
-void ShaderMeasure::hold(uint32_t id, const Held& h) {
+void ShaderMeasure::hold(uint32_t id, const ShaderVariable& h) {
   ShaderVariable& v = scopes_[id];
+  if (&v == &h) return;
   v.value = h.value;
   std::copy(std::begin(h.lanes), std::end(h.lanes), v.lanes);
   v.fromParameters = h.fromParameters;
@@ -723,7 +712,7 @@ void ShaderMeasure::hold(uint32_t id, const Held& h) {
 void ShaderMeasure::elseBegun(Level& l) {
   l.split = true;
   for (auto& m : l.merges) {
-    m.second.first = held(m.first);
+    m.second.first = scopes_[m.first];
     m.second.split = true;
     hold(m.first, m.second.before);
   }
@@ -746,15 +735,16 @@ void ShaderMeasure::ifEnded(const Level& l) {
   // ifs each adding to one sum, then its abs, crash it on a thread of 256 KiB; 550 before a product of a uniform
   // matrix and a vector).
   for (const auto& m : l.merges) {
-    const Held a = l.split ? (m.second.split ? m.second.first : m.second.before) : held(m.first);
-    const Held b = l.split ? held(m.first) : m.second.before;
+    const ShaderVariable& now = scopes_[m.first];
+    const ShaderVariable& a = l.split ? (m.second.split ? m.second.first : m.second.before) : now;
+    const ShaderVariable& b = l.split ? now : m.second.before;
     // A way through that ends in a jump reaches nothing after the if: the other's values follow it alone.
     const bool aReaches = !l.firstLeaves, bReaches = !(l.split && l.secondLeaves);
     if (aReaches != bReaches || !aReaches) {
       hold(m.first, aReaches ? a : bReaches ? b : m.second.before);
       continue;
     }
-    Held after;
+    ShaderVariable after;
     after.value = eitherOf(a.value, b.value);
     for (int k = 0; k < 4; ++k) after.lanes[k] = eitherOf(a.lanes[k], b.lanes[k]);
     after.fromParameters = after.value.known() && a.fromParameters && b.fromParameters;
@@ -770,7 +760,7 @@ void ShaderMeasure::ifEnded(const Level& l) {
   // first.
   for (auto around = levels_.rbegin(); around != levels_.rend(); ++around) {
     if (around->kind != Level::If) continue;
-    for (const auto& m : l.merges) around->merges.emplace(m.first, Level::Merged{m.second.before, Held(), false});
+    for (const auto& m : l.merges) around->merges.emplace(m.first, Level::Merged{m.second.before, ShaderVariable(), false});
     break;
   }
 }
@@ -1775,7 +1765,7 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
   // The innermost if is told what the variable held before it; the ifs around it are told once it ends (ifEnded).
   for (auto l = levels_.rbegin(); l != levels_.rend(); ++l) {
     if (l->kind != Level::If) continue;
-    if (!l->merges.count(id)) l->merges[id].before = held(id);
+    if (!l->merges.count(id)) l->merges[id].before = *v;
     break;
   }
   // What it held, for what the statement makes of it once read (assignmentsDone).

@@ -93,14 +93,6 @@ class ShaderMeasure : private ShaderExpressionContext {
     ShaderFolded start;
     ShaderValue step;
   };
-  // What a variable holds, as far as the check follows it.
-  struct Held {
-    ShaderValue value;
-    ShaderValue lanes[4];
-    bool fromParameters = false;
-    int64_t chain = 0, carried = -1;
-    int64_t parts[4] = {0, 0, 0, 0};
-  };
   struct Level {
     enum Kind : uint8_t { Block, If, Loop, Do } kind;
     bool more;          // an if's else, a do's while, is still to come
@@ -125,7 +117,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     // An if's: the variables it assigns, each with what it held before the if, and at the end of the first way
     // through once its else begins.
     struct Merged {
-      Held before, first;
+      ShaderVariable before, first;
       bool split = false;  // `first` is told
     };
     std::unordered_map<uint32_t, Merged> merges;
@@ -253,8 +245,8 @@ class ShaderMeasure : private ShaderExpressionContext {
   void elseBegun(Level& l);
   // Once an if is read: what the variables it assigns hold after it.
   void ifEnded(const Level& l);
-  Held held(uint32_t id);
-  void hold(uint32_t id, const Held& h);
+  // Gives the variable `id` what `from` holds, as far as the check follows it: its value, its components', its chains.
+  void hold(uint32_t id, const ShaderVariable& from);
   void loopEnded(const Level& l);
   // The turns of a loop: how many the driver unrolls it for, 0 or 1 when it keeps it as a loop; `exact` when they
   // are counted from constants alone rather than guessed; `compared` the variable its condition compares (0: none).

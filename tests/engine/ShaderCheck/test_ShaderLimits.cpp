@@ -358,7 +358,7 @@ TEST(ShaderLimits, WhatAnIfAssignsIsNoConstantAfterItAndIsPickedByOneOperationMo
                       shader("if (a > b) {\nr = 2.0;\nr = r * a;\nr = r * a;\n}\nr = abs(r);"), 3 + 2},
                  });
   // A bound an if assigns is no constant where the ways through it differ: the driver cannot count the loop, and
-  // keeps it. Its else starts from what the variables held before the if.
+  // keeps it. Its else starts from what the variables held before the if (the loop after "else " is read in it).
   auto reads = [](const std::string& bound) {
     return shader("vec4 s = vec4(0.0);\nint n = 2;\n" + bound +
                       "for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
@@ -371,19 +371,12 @@ TEST(ShaderLimits, WhatAnIfAssignsIsNoConstantAfterItAndIsPickedByOneOperationMo
                      {"in an if and its else", reads("if (a > b) n = 8;\nelse n = 4;\n"), 1},
                      {"the same both ways", reads("if (a > b) n = 8;\nelse n = 8;\n"), 8},
                      {"what it held already", reads("n = 8;\nif (a > b) n = 8;\n"), 8},
-                     {"read in the else",
-                      shader("vec4 s = vec4(0.0);\nint n = 2;\nif (a > b) n = 8;\n"
-                             "else for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
-                             "uniform sampler2D t;\n"),
-                      2},
+                     {"read in the else", reads("if (a > b) n = 8;\nelse "), 2},
                      {"an if that returns after it assigns", reads("if (a > b) { n = 8; return; }\n"), 2},
                      {"an else that ends in a discard", reads("if (a > b) n = 8;\nelse { n = 4; discard; }\n"), 8},
                      {"a return in an if inside it", reads("if (a > b) { n = 8; if (b > a) return; }\n"), 1},
                      {"read in the else of an if around the one that assigns it",
-                      shader("vec4 s = vec4(0.0);\nint n = 2;\nif (a > b) { if (b > a) n = 8; }\n"
-                             "else for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
-                             "uniform sampler2D t;\n"),
-                      2},
+                      reads("if (a > b) { if (b > a) n = 8; }\nelse "), 2},
                  });
 }
 
