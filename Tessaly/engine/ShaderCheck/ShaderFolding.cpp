@@ -6,6 +6,7 @@ ShaderFolded ShaderFolded::combine(const ShaderFolded& a, const ShaderFolded& b,
   ShaderFolded r;
   if (a.value.known() && b.value.known()) r.value = known;
   r.fromParameters = !r.value.known() && a.foldable() && b.foldable();
+  r.noVariables = (a.value.known() || a.noVariables) && (b.value.known() || b.noVariables);
   return r;
 }
 
@@ -43,7 +44,8 @@ ShaderOperand ShaderFolding::operandOf(const ShaderToken& name) {
   else if (!v || !v->constantTable)  // a constant table is a constant to the compiler, though no number
     other_ = true;
   // A name that is no declared variable is a function's, or one of the driver's own variables (gl_FragCoord).
-  variables_ = variables_ || (v ? !v->value.known() && !v->constantTable : name.text.substr(0, 3) == "gl_");
+  variables_ = variables_ || (v ? !v->value.known() && !v->constantTable && !v->fromCalls && !v->lanesFold()
+                                : name.text.substr(0, 3) == "gl_");
   return o;
 }
 

@@ -21,8 +21,13 @@ struct ShaderFolded {
   bool noVariables = false;
 
   bool foldable() const { return value.known() || fromParameters; }
-  // A value made of two: known when both are, from parameters when both are foldable.
+  // A constant, or made of constants and calls alone: one to the compiler once it has inlined the calls.
+  bool foldsWithCalls() const { return value.known() || noVariables; }
+  // A value made of two: known when both are, from parameters when both are foldable, of no variables when neither
+  // reads one.
   static ShaderFolded combine(const ShaderFolded& a, const ShaderFolded& b, ShaderValue known);
+  // What a variable holds, as far as the measure knows it.
+  static ShaderFolded of(const ShaderVariable& v) { return {v.value, v.fromParameters, false, v.fromCalls}; }
 };
 
 // Tokens, as recorded while the measure read them.

@@ -370,9 +370,14 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
         const ShaderFolded folded = folding_.fold(recorded(from));
         v.value = folded.value;
         v.fromParameters = folded.fromParameters;
+        v.fromCalls = !folded.value.known() && folded.noVariables;
       }
-      if (!array && !lastTypeIsStructure_ && typeSize >= 2 && typeSize <= 4)
+      if (!array && !lastTypeIsStructure_ && typeSize >= 2 && typeSize <= 4) {
         lanesOf(recorded(from), typeSize, v.lanes);
+        if (folding_.fold(recorded(from)).noVariables)
+          for (int64_t k = 0; k < typeSize; ++k)
+            if (!v.lanes[k].known()) v.lanesFromCalls |= static_cast<uint8_t>(1u << k);
+      }
       v.constantTable = v.table && (qualifiers.isConst || folding_.fold(recorded(from)).ofConstants);
       recordDone();
       initialized = true;
@@ -386,6 +391,11 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
       }
     }
     if (!constant) constants_.erase(name.text);
+    if (!initialized && current_ && !qualifiers.isUniform && !array && !lastTypeIsStructure_) {
+      // A local given no value holds one the compiler takes for any constant it likes.
+      v.fromCalls = typeSize == 1;
+      if (typeSize >= 2 && typeSize <= 4) v.lanesFromCalls = static_cast<uint8_t>((1u << typeSize) - 1);
+    }
     const int64_t counted = array || lastTypeIsStructure_ ? v.components : 0;
     const uint32_t id = declare(name, initialized ? &start : nullptr, counted, v);
     if (made < made_.size()) {
@@ -704,6 +714,8 @@ void ShaderMeasure::hold(uint32_t id, const ShaderVariable& h) {
   v.value = h.value;
   std::copy(std::begin(h.lanes), std::end(h.lanes), v.lanes);
   v.fromParameters = h.fromParameters;
+  v.fromCalls = h.fromCalls;
+  v.lanesFromCalls = h.lanesFromCalls;
   v.chain = h.chain;
   v.carried = h.carried;
   std::copy(std::begin(h.parts), std::end(h.parts), v.parts);
@@ -841,10 +853,13 @@ int64_t ShaderMeasure::turnsWhile(const Level& l, const std::vector<ShaderToken>
       // has taken the vector apart.
       const auto m = l.lanesMoved.find(4 * id + static_cast<uint32_t>(laneOf(counted[2].text)));
       const ShaderFolded bound = folding_.fold(side ? c.left : c.right);
-      if (m != l.lanesMoved.end() && m->second.start.value.known() && m->second.step.known() && bound.value.known()) {
+      if (m == l.lanesMoved.end() || !m->second.step.known()) continue;
+      if (m->second.start.value.known() && bound.value.known()) {
         turns = countTurns(m->second.start.value, m->second.step, side ? swappedComparison(c.op) : c.op,
                            bound.value);
         exact = true;
+      } else if (m->second.start.foldsWithCalls() && bound.foldsWithCalls()) {
+        turns = kUnrolledTurns;
       }
       continue;
     }
@@ -870,7 +885,7 @@ int64_t ShaderMeasure::turnsWhile(const Level& l, const std::vector<ShaderToken>
     else if (counter.start.foldable() && (counter.step.known() || counter.start.fromParameters) && bound.foldable())
       // Made of a function's parameters: the driver counts it once a call passes constants, and may unroll it.
       turns = kUnrolledTurns;
-    else if (counter.start.value.known() && counter.step.known() && bound.noVariables)
+    else if (counter.start.foldsWithCalls() && counter.step.known() && bound.foldsWithCalls())
       // Made of constants and calls (int(sqrt(1024.0)), a function returning a constant): the driver may fold them
       // once it has inlined the calls, count the turns and unroll the loop; in doubt, it does.
       turns = kUnrolledTurns;
@@ -929,7 +944,19 @@ void ShaderMeasure::chainsThrough(const Level& l, int64_t turns) {
 
 bool ShaderMeasure::isCounter(const Level& l, uint32_t id) {
   const auto m = l.moved.find(id);
-  return m != l.moved.end() && m->second.start.value.known() && m->second.step.known();
+  if (m == l.moved.end()) return false;
+  if (m->second.start.foldsWithCalls() && (m->second.step.known() || m->second.constant)) return true;
+  // A vector whose components the loop each steps by a constant from a constant, or leaves as they were.
+  const ShaderVariable& v = scopes_[id];
+  if (v.shape.rows < 2 || v.shape.matrix() || v.shape.array) return false;
+  for (uint32_t k = 0; k < v.shape.rows && k < 4; ++k) {
+    const auto lane = l.lanesMoved.find(4 * id + k);
+    if (lane == l.lanesMoved.end()) return false;
+    const ShaderValue& step = lane->second.step;
+    const bool stays = step.known() && (step.kind == ShaderValue::Int ? step.i == 0 : step.f == 0);
+    if (!stays && !(lane->second.start.foldsWithCalls() && lane->second.constant)) return false;
+  }
+  return true;
 }
 
 ShaderMeasure::Level* ShaderMeasure::innermostLoop() {
@@ -1110,6 +1137,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     ShaderTokenSpan made;  // what a whole new value is made of
     uint8_t given = 0;     // the components a swizzle gives new values (c.xy = ...), one bit each
     ShaderValue values[4];  // those values, where constants
+    bool givenFromCalls = false;  // those values are made of constants and calls alone
   };
   std::vector<Part> parts;
   eachPart(statement, [&](ShaderTokenSpan part) {
@@ -1120,7 +1148,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     uint32_t id = 0;
     if (target.kind != ShaderToken::Identifier || !scopes_.find(target.text, &id)) return;
     const ShaderVariable& v = scopes_[id];
-    const ShaderFolded old{v.value, v.fromParameters};
+    const ShaderFolded old = ShaderFolded::of(v);
     const std::string_view op = part[prefix ? 0 : 1].text;
     ShaderFolded value;
     if (op == "=" && part.size() > 2) {
@@ -1140,6 +1168,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     const ShaderToken& how = prefix ? part[0] : part[3];
     if (!prefix && how.is("=") && part.size() > 4) {
       parts.back().given = swizzleGiven(part[2].text, part.from(4), parts.back().values);
+      parts.back().givenFromCalls = folding_.fold(part.from(4)).noVariables;
       return;
     }
     if (lane < 0) return;
@@ -1174,6 +1203,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     ShaderVariable& v = scopes_[id];
     v.value = part ? part->value.value : called ? shaderArithmetic("+", a.second.value, *called) : ShaderValue();
     v.fromParameters = (part && part->value.fromParameters) || (called && called->known() && a.second.fromParameters);
+    v.fromCalls = !v.value.known() && (part ? part->value.noVariables : called && called->known() && a.second.noVariables);
     v.constantTable = v.table && v.assignments == 1 && part && part->whole && part->value.ofConstants;
     if (v.value.known()) {
       // Folded to a constant (a counter, in each unrolled turn): no chain reaches it.
@@ -1197,32 +1227,56 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       if (l.kind != Level::Loop && l.kind != Level::Do) continue;
       Moved& moved = l.moved.emplace(id, Moved{a.second, ShaderValue::integer(0)}).first->second;
       moved.step = shaderArithmetic("+", moved.step, step);
+      moved.constant = moved.constant && (v.value.known() || v.fromCalls);
     }
     // Its components: one stepped by a constant moves by it, the others stay; a vector made anew of constants, or a
-    // copy of one, holds them (c = ivec2(0), c = d); any other assignment leaves them unknown.
+    // copy of one, holds them (c = ivec2(0), c = d); one made of constants and calls alone is a constant to the
+    // compiler once it has inlined them (c = d + ivec2(1), c = f()); any other assignment leaves them unknown.
     ShaderValue made[4];
     const int64_t size = v.shape.matrix() || v.shape.array ? 0 : v.shape.rows;
-    if (part && part->whole && size >= 2) lanesOf(part->made, size, made);
+    const bool whole = part && part->whole && size >= 2;
+    if (whole) lanesOf(part->made, size, made);
+    uint8_t madeFromCalls = whole && part->value.noVariables ? 0xF : 0;
     const ShaderVariable* copied =
         part && part->whole && part->made.size() == 1 && variableAt(part->made, 0) ? scopes_.find(part->made[0].text)
                                                                                    : nullptr;
     if (size >= 2 && copied && copied != &v && copied->shape.rows == size && !copied->shape.matrix() &&
-        !copied->shape.array)
+        !copied->shape.array) {
       std::copy(std::begin(copied->lanes), std::end(copied->lanes), made);
+      madeFromCalls = copied->lanesFromCalls;
+    }
+    const uint8_t wasFromCalls = v.lanesFromCalls;
+    v.lanesFromCalls = 0;
     for (int k = 0; k < 4; ++k) {
+      const uint8_t bit = static_cast<uint8_t>(1u << k);
       const ShaderValue was = v.lanes[k];
       ShaderValue laneStep;
       if (part && part->lane >= 0) laneStep = k == part->lane ? part->laneStep : ShaderValue::integer(0);
       if (lanePassed) laneStep = k == lanePassed->lane ? lanePassed->step : ShaderValue::integer(0);
-      if (part && part->given && !(part->given & (1u << k))) laneStep = ShaderValue::integer(0);
+      if (part && part->given && !(part->given & bit)) laneStep = ShaderValue::integer(0);
       v.lanes[k] = made[k].known() ? made[k] : shaderArithmetic("+", was, laneStep);
-      if (part && (part->given & (1u << k))) v.lanes[k] = part->values[k];
+      // Given a constant, or one made of constants and calls, or stepped by a constant.
+      bool constant = whole ? made[k].known() || (madeFromCalls & bit) : laneStep.known();
+      bool fromCalls = whole ? (madeFromCalls & bit) != 0 : (wasFromCalls & bit) && laneStep.known();
+      if (part && (part->given & bit)) {
+        v.lanes[k] = part->values[k];
+        fromCalls = part->givenFromCalls;
+        constant = v.lanes[k].known() || fromCalls;
+      }
+      if (k < size && !v.lanes[k].known() && fromCalls) v.lanesFromCalls |= bit;
       for (Level& l : levels_) {
         if (l.kind != Level::Loop && l.kind != Level::Do) continue;
-        Moved& moved =
-            l.lanesMoved.emplace(4 * id + k, Moved{ShaderFolded{was, false}, ShaderValue::integer(0)}).first->second;
+        const ShaderFolded start{was, false, false, (wasFromCalls & bit) != 0};
+        Moved& moved = l.lanesMoved.emplace(4 * id + k, Moved{start, ShaderValue::integer(0)}).first->second;
         moved.step = shaderArithmetic("+", moved.step, laneStep);
+        moved.constant = moved.constant && constant;
       }
+    }
+    if (v.lanesFold()) {
+      // Each component folded to a constant, as a counter's value is.
+      v.chain = 0;
+      v.carried = -1;
+      for (int64_t& part : v.parts) part = 0;
     }
   }
   assignedNow_.clear();
@@ -1769,7 +1823,7 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
     break;
   }
   // What it held, for what the statement makes of it once read (assignmentsDone).
-  assignedNow_.push_back({id, ShaderFolded{v->value, v->fromParameters}});
+  assignedNow_.push_back({id, ShaderFolded::of(*v)});
   ++v->assignments;
   v->constantTable = false;  // until assignmentsDone finds it assigned a constant once as a whole
   if (current_) madeDepths_[id] = op == "=" ? value.depth : add(std::max(target.depth, value.depth), 1);

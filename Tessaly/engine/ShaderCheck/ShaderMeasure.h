@@ -92,6 +92,7 @@ class ShaderMeasure : private ShaderExpressionContext {
   struct Moved {
     ShaderFolded start;
     ShaderValue step;
+    bool constant = true;  // each assignment gave it a constant, or stepped it by one
   };
   struct Level {
     enum Kind : uint8_t { Block, If, Loop, Do } kind;
@@ -257,9 +258,10 @@ class ShaderMeasure : private ShaderExpressionContext {
   // What a loop's turns add to the chains of the values carried through them, and what the loop around it, if any,
   // takes of them.
   void chainsThrough(const Level& l, int64_t turns);
-  // Whether every assignment of the variable in the loop so far steps it by a constant from a constant: a counter,
-  // which is a constant in each unrolled turn.
-  static bool isCounter(const Level& l, uint32_t id);
+  // Whether every assignment of the variable in the loop so far gives it a constant or steps it by one, from a
+  // constant (or a value made of constants and calls), each of a vector's components so or left as it was: a
+  // counter, which is a constant in each unrolled turn.
+  bool isCounter(const Level& l, uint32_t id);
   // The innermost loop being read, or null.
   Level* innermostLoop();
   // A statement that begins with a variable it then assigns ("r = ...", "c.x += ...", "++i"): that variable

@@ -22,6 +22,10 @@ struct ShaderVariable {
   ShaderValue value;
   bool fromParameters = false;
   ShaderValue lanes[4];  // a vector's components, each where the compiler can fold it
+  // Not known here, but made of constants and calls only (of functions or built-ins), which the compiler may fold
+  // once it has inlined them: its value, and each component's (one bit each).
+  bool fromCalls = false;
+  uint8_t lanesFromCalls = 0;
   // The chain of operations its value was made by, and of it the run from a value carried in from the turn before,
   // when it was made in a turn of the loop numbered `loop` (0: outside every loop).
   int64_t chain = 0;
@@ -31,6 +35,14 @@ struct ShaderVariable {
   bool table = false;  // a matrix or an array, which an index selects a part of
   // A table whose one value is made of constants: the compiler makes a constant of it, one copy wherever it is read.
   bool constantTable = false;
+
+  // A vector whose every component is a constant, or made of constants and calls only.
+  bool lanesFold() const {
+    if (shape.rows < 2 || shape.matrix() || shape.array) return false;
+    for (int k = 0; k < shape.rows && k < 4; ++k)
+      if (!lanes[k].known() && !(lanesFromCalls & (1u << k))) return false;
+    return true;
+  }
 };
 
 class ShaderScopes {

@@ -121,7 +121,8 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
   const std::string before =
       "uniform sampler2D t;\nuniform int count;\nconst int N = 32;\n#define M 32\nint bound() { return 32; }\n"
       "void inc(inout int i) { i = i + 1; }\nvoid twice(inout int i) { i++; ++i; }\n"
-      "void skip(inout int i) { if (r0 > 9.0) i++; }\nvoid set(out int i) { i = 40; }\nfloat r0;\n";
+      "void skip(inout int i) { if (r0 > 9.0) i++; }\nvoid set(out int i) { i = 40; }\nfloat r0;\n"
+      "ivec2 origin() { return ivec2(0); }\n";
   auto loop = [&](const std::string& text) { return shader(text, before); };
   struct Case {
     const char* what;
@@ -193,6 +194,17 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
        " }", 32},
       {"a component set by a call", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; c.x++) { " + read +
        " if (r > 9.0) set(c.x); }", 1},
+      // A start made of constants and calls, which the driver may fold once it has inlined them: in doubt, unrolled.
+      {"a start a function returns", "int i;\ni = bound() - 32;\nwhile (i < 32) { " + read + " i++; }", 32},
+      {"a start made by built-ins", "int i = int(sqrt(0.0));\nwhile (i < 32) { " + read + " i++; }", 32},
+      {"a component made by arithmetic", "ivec2 d = ivec2(0);\nivec2 c = ivec2(count);\nc = d + ivec2(1);\n"
+       "for (int i = 0; c.x < 33; c.x++) { " + read + " }", 32},
+      {"components a function returns", "ivec2 c = ivec2(count);\nc = origin();\n"
+       "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"a component given one a function returns", "ivec2 c = ivec2(count);\nc.x = bound() - 32;\n"
+       "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"a component made by arithmetic with a uniform", "ivec2 d = ivec2(0);\nivec2 c = d + ivec2(count);\n"
+       "c = d + ivec2(count);\nfor (int i = 0; c.x < 32; c.x++) { " + read + " }", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(measured(ShaderLimit::Samples, loop(c.text)), c.turns) << c.what;
   // A bound made of a function's parameters is known to the driver once it inlines a call that passes constants:
@@ -341,6 +353,40 @@ TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) 
                      {"an array indexed by the rows' counter", kernel(rows(32, "s", "r *= w[y];\n")), 4 + 32 * 41},
                      {"a break", kernel(rows(32, "s", "if (r > 8.0) break;\n")), 4 + 32 * 40},
                  });
+}
+
+TEST(ShaderLimits, AVectorsComponentsThatCountLoopsCarryNothingFromTurnToTurn) {
+  // Loops over a vector's components unroll to constants as loops over scalar counters do, whether the components
+  // are given their starts one by one or the vector is made anew: what the turns add up carries the same chains.
+  const std::string before = "uniform sampler2D t;\n";
+  auto nest = [](const std::string& y, const std::string& x, const std::string& at) {
+    return "for (" + y + " = -3.0; " + y + " <= 3.0; " + y + " += 1.0) {\nfor (" + x + " = -3.0; " + x + " <= 3.0; " +
+           x + " += 1.0) {\ns += texture2D(t, " + at + ");\n}\n}\n";
+  };
+  auto whiles = [](const std::string& start, const std::string& counter) {
+    return repeated(2, start + ";\nwhile (" + counter + " < 32) {\ns += texture2D(t, vec2(float(" + counter +
+                           ")));\n" + counter + "++;\n}\n");
+  };
+  auto kernel = [&](const std::string& declared, const std::string& loops) {
+    return shader("vec4 s = vec4(0.0);\n" + declared + loops + "gl_FragColor = s;", before);
+  };
+  const int64_t scalars = measured(ShaderLimit::ValueChain,
+                                   kernel("float oy;\nfloat ox;\n", nest("oy", "ox", "vec2(ox, oy)") +
+                                                                          nest("oy", "ox", "vec2(ox, oy) * a")));
+  EXPECT_EQ(measured(ShaderLimit::ValueChain,
+                     kernel("vec2 o;\n", nest("o.y", "o.x", "o") + nest("o.y", "o.x", "o * a"))),
+            scalars);
+  EXPECT_EQ(measured(ShaderLimit::ValueChain, kernel("ivec2 c = ivec2(0);\n", whiles("c = ivec2(0, 0)", "c.x"))),
+            measured(ShaderLimit::ValueChain, kernel("int i = 0;\n", whiles("i = 0", "i"))));
+  // A counter given its start again in each turn of the loop around is a constant in each of its turns too: a
+  // value made afresh each turn carries nothing into the next, as where the counter is declared in the turn.
+  auto rows = [&](const std::string& declared, const std::string& start) {
+    return kernel(declared, "for (int y = 0; y < 8; y++) {\n" + start + ";\nwhile (x < 4.0) {\n" +
+                                "s += texture2D(t, vec2(x, float(y)));\nx += 1.0;\n}\nr = a" +
+                                repeated(100, " * a") + ";\ns += vec4(r);\n}\n");
+  };
+  EXPECT_EQ(measured(ShaderLimit::ValueChain, rows("float x;\n", "x = 0.0")),
+            measured(ShaderLimit::ValueChain, rows("", "float x = 0.0")));
 }
 
 TEST(ShaderLimits, WhatAnIfAssignsIsNoConstantAfterItAndIsPickedByOneOperationMore) {
