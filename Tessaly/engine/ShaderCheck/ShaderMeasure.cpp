@@ -1803,9 +1803,15 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     result.carried = arguments.carried >= 0 ? add(arguments.carried, made) : -1;
   }
   if (current_) {
-    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, maskingIfs(ifsBefore_)});
+    // The function's work stands after the ifs before the call, and after its own: where only the two together
+    // reach the step at 512, its work takes the step here (all of it, though some may stand before its own ifs).
+    const int64_t ownIfs = p != profiles_.end() && !innermostLoop() ? p->second.ifs : 0;
+    const bool together = maskingIfs(ifsBefore_) == ifsBefore_ && maskingIfs(ownIfs) == ownIfs &&
+                          maskingIfs(add(ifsBefore_, ownIfs)) != add(ifsBefore_, ownIfs);
+    const int64_t ifs = together ? add(ifsBefore_, kMaskingIfsStep) : maskingIfs(ifsBefore_);
+    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, ifs});
     // Inlined, the function's ifs outside loops stand before what follows the call.
-    if (p != profiles_.end() && !innermostLoop()) ifsBefore_ = add(ifsBefore_, p->second.ifs);
+    ifsBefore_ = add(ifsBefore_, ownIfs);
     if (read) current_->own.samples = add(current_->own.samples, 1);
   }
   return true;

@@ -911,10 +911,11 @@ TEST(ShaderLimits, AnIfOutsideLoopsCarriesItsMaskThroughTheWorkAfterIt) {
   const std::string names =
       "uniform mat4 m;\nuniform int count;\nvoid grow(inout mat4 x) { x = x * m; }\n"
       "void choose(inout float x) { if (x > a) x = a; }\n";
-  auto masked = [&](const std::string& body) {
+  auto masked = [&](const std::string& body, const std::string& functions = "") {
     ShaderLimitFinding f;
     ShaderCounts counts;
-    EXPECT_TRUE(checkShaderLimits(shader(body, names).c_str(), f, kShaderLimits, &counts)) << describeShaderLimit(f);
+    EXPECT_TRUE(checkShaderLimits(shader(body, names + functions).c_str(), f, kShaderLimits, &counts))
+        << describeShaderLimit(f);
     return counts.maskedWork;
   };
   const std::string ifs = "if (a > 0.1) r += 1.0;\nif (a > 0.2) r += 1.0;\nif (a > 0.3) { if (b > 0.4) r += 1.0; }\n";
@@ -937,6 +938,10 @@ TEST(ShaderLimits, AnIfOutsideLoopsCarriesItsMaskThroughTheWorkAfterIt) {
   EXPECT_EQ(masked(manyIfs(511) + "mat4 n = m * m;"), 511 * product);
   EXPECT_EQ(masked(manyIfs(512) + "mat4 n = m * m;"), 1024 * product);
   EXPECT_EQ(masked(manyIfs(600) + "mat4 n = m;\ngrow(n);"), 1112 * product);
+  // Where only a caller's ifs and its callee's together reach 512, the callee's work after them takes the step.
+  const std::string callee = "float late() {\n" + manyIfs(300) + "mat4 n = m * m;\nreturn n[0][0];\n}\n";
+  EXPECT_EQ(masked(manyIfs(300) + "r = late();", callee), (300 + 300 + 512) * product);
+  EXPECT_EQ(masked(manyIfs(200) + "r = late();", callee), (300 + 200) * product);
 }
 
 TEST(ShaderLimits, TheWorksShareOfTheTimeGrowsFasterThanTheWork) {
