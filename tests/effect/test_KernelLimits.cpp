@@ -408,15 +408,16 @@ TEST_F(LimitsSession, AChainCarriedThroughUnrolledTurnsIsRefusedAndAFreshOneKept
 
 // The same chain carried through 32 rows, each after a loop of texture reads: where the rows stay a loop (around 32
 // reads a row), the driver follows no chain back past the value a row carries into the next, and the check counts
-// the chain over the 13 rows the loop's reads count, so 20 statements a row are kept and render on the probe's small
-// stack; around 8 reads a row, all 32 rows hold reads the driver could make if it unrolled them, the check counts
-// them all, and refuses the same statements where they carry the chain.
+// the chain over the 6 rows the loop's reads count, so 20 statements a row are kept and render on the probe's small
+// stack; around 8 reads a row, 24 rows hold the reads the driver could make if it unrolled them (four of its
+// instructions a read: the read, the two steps that scale its coordinates and the sum), the check counts them, and
+// refuses 22 statements a row where they carry the chain.
 TEST_F(LimitsSession, AChainAcrossRowsTheDriverKeepsIsKeptAndAcrossUnrolledRowsRefused) {
   ASSERT_TRUE(kNoShaderCache);
   keptAndRendered("kept rows", "kept-rows.pbk", testkit::findDimension("chain-kept-rows")->text(20),
                   flat(2, 2, 0.6f, 0.4f, 0.2f, 1.0f), 256 * 1024);
-  // Named at a line of the statements that carry the chain (the kernel's lines 19 to 38).
-  expectChainRefused(testkit::findDimension("chain-rows")->text(20), 19, 38);
+  // Named at a line of the statements that carry the chain (the kernel's lines 19 to 40).
+  expectChainRefused(testkit::findDimension("chain-rows")->text(22), 19, 40);
 }
 
 // Matrices read at an index the driver cannot fold, in the forms it compiles quickly however many reads: a matrix

@@ -190,6 +190,7 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
   if (stopped_ || !peek(t)) return -1;
   lastTypeIsStructure_ = t.is("struct");
   lastTypeIsMatrix_ = isMatrixType(t.text);
+  lastTypeIsSampler_ = t.text.find("sampler") != std::string_view::npos && builtinTypeSize(t.text) == 1;
   lastTypeShape_ = builtinTypeShape(t.text);
   if (t.is("struct")) {
     const int64_t size = structure();
@@ -351,6 +352,8 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
       array = true;
     }
     if (stopped_) return;
+    if (qualifiers.isUniform && (lastTypeIsSampler_ || lastTypeIsStructure_))
+      samplers_ = lastTypeIsStructure_ || samplers_ < 0 ? -1 : add(samplers_, elements);
     bool constant = false, initialized = false;
     size_t made = SIZE_MAX;  // the record of its initial value
     ShaderOperand start;
@@ -423,7 +426,10 @@ void ShaderMeasure::declarationOrFunction() {
     if (peek(t)) take();
     return;
   }
-  while (!stopped_ && peek(t) && t.is("[")) arraySize();  // an array type: its size goes with the names
+  while (!stopped_ && peek(t) && t.is("[")) {  // an array type: its size goes with the names
+    if (lastTypeIsSampler_) samplers_ = -1;
+    arraySize();
+  }
   if (!peek(t) || t.kind != ShaderToken::Identifier) return;
   const ShaderToken name = t;
   take();
@@ -1340,7 +1346,8 @@ void ShaderMeasure::floorDone(ShaderTokenSpan made, int64_t samples, size_t call
   m.readsTo = reads_.size();
   // A sum that a held read reaches is sure only once for each read held in the same loop, so that a turn never
   // counts more than two instructions for each of its reads (the read, and what takes in its value).
-  m.cost = fresh ? add(reads, readScalings(value)) : 0;
+  const int64_t scalings = readScalings(value);
+  m.cost = fresh ? add(reads, scalings) : 0;
   if (accumulates && inLoop && reads > 0) {
     m.cost = add(m.cost, 1);
   } else if (accumulates && inLoop && carries && heldReads_[m.loop] > 0) {
@@ -1383,7 +1390,7 @@ void ShaderMeasure::floorsDone() {
   // multiplied by nothing, or made at coordinates that fold to the same, costs it nothing. So a loop taken to stay a
   // loop counts as many turns as it takes to count the reads the driver could make if it unrolled the loop after
   // all: a turn may then cost it kUnrolledCost / turns of its instructions, each read two at least (the read, and
-  // what takes in its value).
+  // what takes in its value) and the steps that scale its coordinates (readsWithin).
   std::vector<int64_t> reads(loops_.size());  // what a turn reads, the loops and calls inside it included
   for (size_t k = 0; k < loops_.size(); ++k) {
     reads[k] = loops_[k].turn.samples;
@@ -1394,7 +1401,7 @@ void ShaderMeasure::floorsDone() {
     LoopRecord& r = loops_[k];
     const bool kept = r.candidate && multiply(cost[k], r.turns) > kUnrolledCost;
     r.kept = kept;
-    const int64_t most = kUnrolledCost / std::max<int64_t>(r.turns, 1) / 2 * r.turns;
+    const int64_t most = readsWithin(kUnrolledCost / std::max<int64_t>(r.turns, 1)) * r.turns;
     r.counted = std::max<int64_t>(r.turns, 1);
     if (kept && reads[k] > 0) r.counted = std::min(r.turns, (most + reads[k] - 1) / reads[k]);
     if (kept && r.counted < r.turns) keptTurns_[r.serial] = r.counted;
@@ -1415,7 +1422,7 @@ void ShaderMeasure::floorsDone() {
     operations[k] = add(operations[k], r.turn.operations);
     workTurns[k] = r.counted;
     if (r.kept)
-      workTurns[k] = std::min(r.counted, std::max<int64_t>(1, divide(add(kUnrolledCost, operations[k] - 1),
+      workTurns[k] = std::min(r.turns, std::max<int64_t>(1, divide(add(kUnrolledCost, operations[k] - 1),
                                                                        std::max<int64_t>(operations[k], 1))));
     if (r.parent != SIZE_MAX && r.candidate)
       operations[r.parent] =
@@ -1474,9 +1481,17 @@ int64_t ShaderMeasure::readScalings(ShaderTokenSpan tokens) {
         from = k + 1;
       if (depth == 0) break;
     }
-    if (from && to > from) found = add(found, uniformSteps(tokens.part(from, to)));
+    const int64_t steps = from && to > from ? uniformSteps(tokens.part(from, to)) : 0;
+    found = add(found, steps);
+    leastSteps_ = std::min(leastSteps_, steps);
   }
   return found;
+}
+
+int64_t ShaderMeasure::readsWithin(int64_t instructions) const {
+  const int64_t steps = leastSteps_ == INT64_MAX ? 0 : std::min<int64_t>(leastSteps_, 2);
+  if (samplers_ <= 0 || steps == 0) return instructions / 2;
+  return divide(multiply(instructions, samplers_), add(multiply(2, samplers_), steps));
 }
 
 int64_t ShaderMeasure::uniformSteps(ShaderTokenSpan tokens) {

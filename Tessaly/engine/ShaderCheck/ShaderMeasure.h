@@ -302,6 +302,10 @@ class ShaderMeasure : private ShaderExpressionContext {
   int64_t readScalings(ShaderTokenSpan tokens);
   // Those of one value scaled by uniforms one operation after another ("c * u / v"); 0 for any other expression.
   int64_t uniformSteps(ShaderTokenSpan tokens);
+  // The most texture reads that `instructions` of the driver's can hold, where none is folded away: each read one,
+  // one that takes in its value, and the steps that scale its coordinates by uniforms (two at most counted, as the
+  // kernels' sampling functions make), which the reads of the samplers at the same coordinates share.
+  int64_t readsWithin(int64_t instructions) const;
   // Once a function is read: what it surely costs, which of its loops the driver surely keeps, and the costs of
   // those it does not counted once per turn after all.
   void floorsDone();
@@ -428,7 +432,12 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::vector<size_t> ready_;
   bool lastTypeIsStructure_ = false;  // the type the last declaration began with is a structure
   bool lastTypeIsMatrix_ = false;
+  bool lastTypeIsSampler_ = false;
   ShaderShape lastTypeShape_;
+  // The samplers the uniforms declared so far hold (-1 where a structure or an array type may hold any number), and
+  // the fewest steps by which a texture read read so far scales its coordinates by uniforms.
+  int64_t samplers_ = 0;
+  int64_t leastSteps_ = INT64_MAX;
   // The widest shape each function of the shader gives back, of all its overloads.
   std::unordered_map<std::string_view, ShaderShape> returnShapes_;
   std::vector<Level> levels_;

@@ -293,15 +293,17 @@ TEST(ShaderLimits, ALoopTheDriverKeepsCountsItsTokensOnceAndAReadScaledByUniform
   // Two loops of 15 rows of 15 weighted reads, as a difference of two Gaussians makes them. Read through a function
   // that scales its coordinates by two uniforms, as the kernels' sampling functions do, each read costs the driver
   // those two steps too: a row 15 x 4 of its instructions, 900 in all, so the rows stay a loop. Their tokens count
-  // once, and their reads every row: the 405 the driver could make if it unrolled them after all hold them all.
-  // Unscaled, a row surely costs 15 x 2, and the rows may be unrolled: their tokens count 15 times.
+  // once, and their reads the rows that hold the reads the driver could make if it unrolled them after all, each
+  // four of its instructions where every read of the shader is so scaled: 13 of the 55 a row may cost, 13 rows.
+  // Unscaled, a row surely costs 15 x 2, and the rows may be unrolled: their tokens count 15 times, their reads all.
   const std::string before = "uniform sampler2D t;\nuniform vec2 rate;\nuniform vec2 size;\n";
-  auto gaussians = [&](const std::string& coordinates) {
+  auto gaussians = [&](const std::string& coordinates, const std::string& more = "", const std::string& after = "") {
     const std::string nest =
         "for (int y = -7; y <= 7; y++)\nfor (int x = -7; x <= 7; x++)\n"
         "s += sampled(gl_FragCoord.xy + vec2(float(x), float(y))) * exp(-float(x * x + y * y) / a);\n";
-    return shader("vec4 s = vec4(0.0);\n" + nest + "vec4 u = s;\ns = vec4(0.0);\n" + nest + "gl_FragColor = u - s;",
-                  before + "vec4 sampled(vec2 c) { vec2 k = rate; return texture2D(t, " + coordinates + "); }\n");
+    return shader("vec4 s = vec4(0.0);\n" + nest + "vec4 u = s;\ns = vec4(0.0);\n" + nest + "gl_FragColor = u - s;" +
+                      after,
+                  before + more + "vec4 sampled(vec2 c) { vec2 k = rate; return texture2D(t, " + coordinates + "); }\n");
   };
   const int64_t unrolled = measured(ShaderLimit::InlinedTokens, gaussians("c"));
   struct Case {
@@ -318,13 +320,18 @@ TEST(ShaderLimits, ALoopTheDriverKeepsCountsItsTokensOnceAndAReadScaledByUniform
   };
   for (const Case& c : cases) {
     const std::string text = gaussians(c.coordinates);
-    EXPECT_EQ(measured(ShaderLimit::Samples, text), 2 * 225) << c.coordinates;
+    EXPECT_EQ(measured(ShaderLimit::Samples, text), c.kept ? 2 * 13 * 15 : 2 * 225) << c.coordinates;
     const int64_t tokens = measured(ShaderLimit::InlinedTokens, text);
     if (c.kept)
       EXPECT_LT(tokens * 8, unrolled) << c.coordinates;
     else
       EXPECT_GT(tokens * 8, unrolled * 7) << c.coordinates;
   }
+  // The reads of two samplers at the same coordinates share the steps (three instructions a read: all 15 rows hold
+  // the reads a row may cost), and a read anywhere in the shader whose coordinates no uniform scales costs two.
+  EXPECT_EQ(measured(ShaderLimit::Samples, gaussians("c * rate / size", "uniform sampler2D t2;\n")), 2 * 225);
+  EXPECT_EQ(measured(ShaderLimit::Samples, gaussians("c * rate / size", "", "\ngl_FragColor += texture2D(t, u.xy);")),
+            2 * 225 + 1);
 }
 
 TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) {
@@ -905,6 +912,20 @@ TEST(ShaderLimits, OperationsCountTheWorkOfVectorsMatricesAndBuiltIns) {
   EXPECT_EQ(kept.samples, 16 * 25);
   EXPECT_GE(kept.work, 25 * tap);
   EXPECT_LE(kept.work, 4 * 25 * tap);  // 832 instructions hold 4 turns of some 225 operations
+  // Reads whose coordinates uniforms scale count fewer rows (6 of 32 rows of 32, four instructions a read), and the
+  // work still counts the rows its operations allow (9, of some 96 operations a row).
+  const std::string scaled = "uniform sampler2D t;\nuniform vec2 rate;\nuniform vec2 size;\n"
+                             "vec4 sampled(vec2 c) { return texture2D(t, c * rate / size); }\n";
+  const std::string rows32 =
+      "vec4 c = vec4(0.0);\nfor (int y = 0; y < 32; y++) {\n  for (int x = 0; x < 32; x++) {\n"
+      "    c += sampled(vec2(float(x), float(y)));\n  }\n}\ngl_FragColor = c;";
+  ShaderCounts scaledRows;
+  ASSERT_TRUE(checkShaderLimits(shader(rows32, scaled).c_str(), f, kShaderLimits, &scaledRows)) << describeShaderLimit(f);
+  const int64_t row = workOf("vec4 c = vec4(0.0);\nfor (int x = 0; x < 32; x++) c += sampled(vec2(float(x), a));\n"
+                             "gl_FragColor = c;",
+                             scaled);
+  EXPECT_EQ(scaledRows.samples, 6 * 32);
+  EXPECT_EQ(scaledRows.work, 9 * row);
 }
 
 TEST(ShaderLimits, AnIfOutsideLoopsCarriesItsMaskThroughTheWorkAfterIt) {
