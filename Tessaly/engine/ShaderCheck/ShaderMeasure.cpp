@@ -766,6 +766,16 @@ void ShaderMeasure::ifEnded(const Level& l) {
     after.value = eitherOf(a.value, b.value);
     for (int k = 0; k < 4; ++k) after.lanes[k] = eitherOf(a.lanes[k], b.lanes[k]);
     after.fromParameters = after.value.known() && a.fromParameters && b.fromParameters;
+    // A condition the driver folds leaves one way through: a value made of constants and calls either way is one.
+    if (l.conditionFolds) {
+      after.fromCalls = !after.value.known() && ShaderFolded::of(a).foldsWithCalls() && ShaderFolded::of(b).foldsWithCalls();
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t bit = static_cast<uint8_t>(1u << k);
+        if (!after.lanes[k].known() && (a.lanes[k].known() || (a.lanesFromCalls & bit)) &&
+            (b.lanes[k].known() || (b.lanesFromCalls & bit)))
+          after.lanesFromCalls |= bit;
+      }
+    }
     if (!after.value.known()) {
       after.chain = add(std::max(a.chain, b.chain), 1);
       const int64_t carried = std::max(a.carried, b.carried);
@@ -1627,7 +1637,8 @@ void ShaderMeasure::body() {
       std::vector<ShaderToken> condition;
       parenthesizedCondition(&condition);
       breakCondition(condition);
-      pushLevel(Level::If);
+      const bool folds = folding_.fold({condition.data(), condition.data() + condition.size()}).foldsWithCalls();
+      if (pushLevel(Level::If)) levels_.back().conditionFolds = folds;
     } else if (t.is("while")) {
       take();
       pushLevel(Level::Loop);

@@ -124,6 +124,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     std::unordered_map<uint32_t, Merged> merges;
     bool split = false;  // its else has begun
     bool firstLeaves = false, secondLeaves = false;  // that way through it ends in a jump (return, break, ...)
+    bool conditionFolds = false;  // its condition is made of constants and calls alone
     int64_t longest = 0, assignedLongest = 0, carriedMost = -1;
     ShaderOrigin longestAt, carriedAt;
     // A loop's record (in loops_), the indices that are no constant before it, and whether a break, return or

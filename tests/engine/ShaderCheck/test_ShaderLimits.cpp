@@ -203,6 +203,12 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
        "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
       {"a component given one a function returns", "ivec2 c = ivec2(count);\nc.x = bound() - 32;\n"
        "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"a start an if picks on a constant", "int i;\nif (N > 16) i = 0; else i = 2;\nwhile (i < 32) { " + read +
+       " i++; }", 32},
+      {"components an if picks on a call", "ivec2 c = ivec2(count);\nif (bound() > 16) c = ivec2(0); else c = origin();\n"
+       "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"a start an if picks on a uniform", "int i;\nif (count > 16) i = 0; else i = 2;\nwhile (i < 32) { " + read +
+       " i++; }", 1},
       {"a component made by arithmetic with a uniform", "ivec2 d = ivec2(0);\nivec2 c = d + ivec2(count);\n"
        "c = d + ivec2(count);\nfor (int i = 0; c.x < 32; c.x++) { " + read + " }", 1},
   };
