@@ -768,7 +768,8 @@ void ShaderMeasure::ifEnded(const Level& l) {
     after.fromParameters = after.value.known() && a.fromParameters && b.fromParameters;
     // A condition the driver folds leaves one way through: a value made of constants and calls either way is one.
     if (l.conditionFolds) {
-      after.fromCalls = !after.value.known() && ShaderFolded::of(a).foldsWithCalls() && ShaderFolded::of(b).foldsWithCalls();
+      after.fromCalls =
+          !after.value.known() && ShaderFolded::of(a).foldsWithCalls() && ShaderFolded::of(b).foldsWithCalls();
       for (int k = 0; k < 4; ++k) {
         const uint8_t bit = static_cast<uint8_t>(1u << k);
         if (!after.lanes[k].known() && (a.lanes[k].known() || (a.lanesFromCalls & bit)) &&
@@ -1219,7 +1220,8 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     ShaderVariable& v = scopes_[id];
     v.value = part ? part->value.value : called ? shaderArithmetic("+", a.second.value, *called) : ShaderValue();
     v.fromParameters = (part && part->value.fromParameters) || (called && called->known() && a.second.fromParameters);
-    v.fromCalls = !v.value.known() && (part ? part->value.noVariables : called && called->known() && a.second.noVariables);
+    v.fromCalls =
+        !v.value.known() && (part ? part->value.noVariables : called && called->known() && a.second.noVariables);
     v.constantTable = v.table && v.assignments == 1 && part && part->whole && part->value.ofConstants;
     if (v.value.known()) {
       // Folded to a constant (a counter, in each unrolled turn): no chain reaches it.

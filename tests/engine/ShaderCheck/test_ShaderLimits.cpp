@@ -205,7 +205,8 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
        "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
       {"a start an if picks on a constant", "int i;\nif (N > 16) i = 0; else i = 2;\nwhile (i < 32) { " + read +
        " i++; }", 32},
-      {"components an if picks on a call", "ivec2 c = ivec2(count);\nif (bound() > 16) c = ivec2(0); else c = origin();\n"
+      {"components an if picks on a call",
+       "ivec2 c = ivec2(count);\nif (bound() > 16) c = ivec2(0); else c = origin();\n"
        "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
       {"a start an if picks on a uniform", "int i;\nif (count > 16) i = 0; else i = 2;\nwhile (i < 32) { " + read +
        " i++; }", 1},
@@ -309,7 +310,8 @@ TEST(ShaderLimits, ALoopTheDriverKeepsCountsItsTokensOnceAndAReadScaledByUniform
         "s += sampled(gl_FragCoord.xy + vec2(float(x), float(y))) * exp(-float(x * x + y * y) / a);\n";
     return shader("vec4 s = vec4(0.0);\n" + nest + "vec4 u = s;\ns = vec4(0.0);\n" + nest + "gl_FragColor = u - s;" +
                       after,
-                  before + more + "vec4 sampled(vec2 c) { vec2 k = rate; return texture2D(t, " + coordinates + "); }\n");
+                  before + more + "vec4 sampled(vec2 c) { vec2 k = rate; return texture2D(t, " + coordinates +
+                      "); }\n");
   };
   const int64_t unrolled = measured(ShaderLimit::InlinedTokens, gaussians("c"));
   struct Case {
@@ -926,7 +928,8 @@ TEST(ShaderLimits, OperationsCountTheWorkOfVectorsMatricesAndBuiltIns) {
       "vec4 c = vec4(0.0);\nfor (int y = 0; y < 32; y++) {\n  for (int x = 0; x < 32; x++) {\n"
       "    c += sampled(vec2(float(x), float(y)));\n  }\n}\ngl_FragColor = c;";
   ShaderCounts scaledRows;
-  ASSERT_TRUE(checkShaderLimits(shader(rows32, scaled).c_str(), f, kShaderLimits, &scaledRows)) << describeShaderLimit(f);
+  ASSERT_TRUE(checkShaderLimits(shader(rows32, scaled).c_str(), f, kShaderLimits, &scaledRows))
+      << describeShaderLimit(f);
   const int64_t row = workOf("vec4 c = vec4(0.0);\nfor (int x = 0; x < 32; x++) c += sampled(vec2(float(x), a));\n"
                              "gl_FragColor = c;",
                              scaled);
