@@ -942,9 +942,13 @@ void ShaderMeasure::chainsThrough(const Level& l, int64_t turns) {
       for (int64_t& part : v.parts) part = v.chain;
     }
     if (!outer) continue;
-    // The loop around takes any other value this one made as carried through the whole of its chain.
+    // The loop around takes any other value this one made as carried through what its chain grew since the turn of
+    // the loop around began (the whole of it where that is not known).
     v.loop = outer->serial;
-    v.carried = !carried && invariant ? -1 : v.chain;
+    const auto before = outer->chainsBefore.find(id);
+    const int64_t grew =
+        before == outer->chainsBefore.end() ? v.chain : std::max<int64_t>(0, subtract(v.chain, before->second));
+    v.carried = !carried && invariant ? -1 : grew;
     if (v.carried >= 0 && v.carried > outer->carriedMost) {
       outer->carriedMost = v.carried;
       outer->carriedAt = l.carriedAt.line ? l.carriedAt : l.longestAt;
@@ -1858,6 +1862,8 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
   }
   // What it held, for what the statement makes of it once read (assignmentsDone).
   assignedNow_.push_back({id, ShaderFolded::of(*v)});
+  for (Level& l : levels_)
+    if (l.kind == Level::Loop || l.kind == Level::Do) l.chainsBefore.emplace(id, v->chain);
   ++v->assignments;
   v->constantTable = false;  // until assignmentsDone finds it assigned a constant once as a whole
   if (current_) madeDepths_[id] = op == "=" ? value.depth : add(std::max(target.depth, value.depth), 1);

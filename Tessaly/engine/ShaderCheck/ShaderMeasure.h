@@ -115,6 +115,8 @@ class ShaderMeasure : private ShaderExpressionContext {
     // assigns, and where that was made.
     uint32_t serial = 0;
     std::unordered_set<uint32_t> assigns, readEarly;
+    // A loop's: the chain of each variable it assigns, as the loop found it (taken at its first assignment).
+    std::unordered_map<uint32_t, int64_t> chainsBefore;
     // An if's: the variables it assigns, each with what it held before the if, and at the end of the first way
     // through once its else begins.
     struct Merged {

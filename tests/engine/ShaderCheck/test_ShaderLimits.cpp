@@ -404,6 +404,25 @@ TEST(ShaderLimits, AVectorsComponentsThatCountLoopsCarryNothingFromTurnToTurn) {
             measured(ShaderLimit::ValueChain, rows("", "float x = 0.0")));
 }
 
+TEST(ShaderLimits, AValueCarriedThroughLoopsInsideOneAnotherGrowsByWhatEachTurnAdds) {
+  // A value 300 operations long before the loops, carried through 32 turns that each add two: 364 however the turns
+  // nest. (Each turn of a loop around once counted the whole chain it carried, what made it before the loops too.)
+  const std::string before = "r = a" + repeated(300, " * a") + ";\n";
+  const std::string turn = "r = r * 0.5 + a;\n";
+  auto chain = [&](const std::string& loops) {
+    return measured(ShaderLimit::ValueChain, shader(before + loops + "if (r > 1000.0) r = 0.0;"));
+  };
+  const int64_t flat = chain("for (int i = 0; i < 32; i++) {\n" + turn + "}\n");
+  EXPECT_LE(flat, 300 + 32 * 2 + 4);
+  EXPECT_EQ(chain("for (int j = 0; j < 4; j++) {\nfor (int i = 0; i < 8; i++) {\n" + turn + "}\n}\n"), flat);
+  EXPECT_EQ(chain("for (int k = 0; k < 2; k++) {\nfor (int j = 0; j < 2; j++) {\nfor (int i = 0; i < 8; i++) {\n" +
+                  turn + "}\n}\n}\n"),
+            flat);
+  // What a turn of the loop around adds besides its inner loop's turns counts too.
+  EXPECT_EQ(chain("for (int j = 0; j < 4; j++) {\nfor (int i = 0; i < 7; i++) {\n" + turn + "}\n" + turn + "}\n"),
+            flat);
+}
+
 TEST(ShaderLimits, WhatAnIfAssignsIsNoConstantAfterItAndIsPickedByOneOperationMore) {
   // Inside an if, a variable holds what the if assigned; after it, the value of one way through or the other, which
   // the driver picks by a select over both where it flattens the if: one more operation on the chain. (1,024 ifs
