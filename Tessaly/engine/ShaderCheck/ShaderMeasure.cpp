@@ -765,8 +765,10 @@ void ShaderMeasure::ifEnded(const Level& l) {
     ShaderVariable after;
     after.value = eitherOf(a.value, b.value);
     for (int k = 0; k < 4; ++k) after.lanes[k] = eitherOf(a.lanes[k], b.lanes[k]);
-    after.fromParameters = after.value.known() && a.fromParameters && b.fromParameters;
-    // A condition the driver folds leaves one way through: a value made of constants and calls either way is one.
+    // A condition the driver folds leaves one way through: a value made of constants and calls either way is one,
+    // and one made of constants and parameters either way where the condition is so made too.
+    after.fromParameters = !after.value.known() && l.conditionFromParameters && ShaderFolded::of(a).foldable() &&
+                           ShaderFolded::of(b).foldable();
     if (l.conditionFolds) {
       after.fromCalls =
           !after.value.known() && ShaderFolded::of(a).foldsWithCalls() && ShaderFolded::of(b).foldsWithCalls();
@@ -1643,8 +1645,11 @@ void ShaderMeasure::body() {
       std::vector<ShaderToken> condition;
       parenthesizedCondition(&condition);
       breakCondition(condition);
-      const bool folds = folding_.fold({condition.data(), condition.data() + condition.size()}).foldsWithCalls();
-      if (pushLevel(Level::If)) levels_.back().conditionFolds = folds;
+      const ShaderFolded folded = folding_.fold({condition.data(), condition.data() + condition.size()});
+      if (pushLevel(Level::If)) {
+        levels_.back().conditionFolds = folded.foldsWithCalls();
+        levels_.back().conditionFromParameters = folded.foldable();
+      }
     } else if (t.is("while")) {
       take();
       pushLevel(Level::Loop);

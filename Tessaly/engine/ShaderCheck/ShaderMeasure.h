@@ -126,7 +126,8 @@ class ShaderMeasure : private ShaderExpressionContext {
     std::unordered_map<uint32_t, Merged> merges;
     bool split = false;  // its else has begun
     bool firstLeaves = false, secondLeaves = false;  // that way through it ends in a jump (return, break, ...)
-    bool conditionFolds = false;  // its condition is made of constants and calls alone
+    // Its condition is made of constants and calls alone, or of constants and a function's parameters alone.
+    bool conditionFolds = false, conditionFromParameters = false;
     int64_t longest = 0, assignedLongest = 0, carriedMost = -1;
     ShaderOrigin longestAt, carriedAt;
     // A loop's record (in loops_), the indices that are no constant before it, and whether a break, return or

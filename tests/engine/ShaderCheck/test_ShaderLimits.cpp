@@ -219,6 +219,10 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
   const std::string helper =
       "float blur(int n) { float r = 0.0; float a = 0.5; for (int i = -n; i <= n; i++) { " + read + " } return r; }\n";
   EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2);", before + helper)), 32);
+  // So is one an if picks on a condition made of them (a radius held to at most 8).
+  const std::string held = "float blur(int n) { float r = 0.0; float a = 0.5; int m = n; if (m > 8) m = 8; "
+                           "for (int i = -m; i <= m; i++) { " + read + " } return r; }\n";
+  EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2);", before + held)), 32);
 }
 
 TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerTurns) {
