@@ -369,19 +369,18 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
       made = made_.size();
       const ShaderExpression::Result init = expression(true, false);
       // The value, folded as it was before the name is bound: "int i = i + 1" reads an outer i.
+      const ShaderFolded folded = folding_.fold(recorded(from));
       if (!array && !lastTypeIsStructure_ && typeSize == 1) {
-        const ShaderFolded folded = folding_.fold(recorded(from));
         v.value = folded.value;
         v.fromParameters = folded.fromParameters;
         v.fromCalls = !folded.value.known() && folded.noVariables;
       }
       if (!array && !lastTypeIsStructure_ && typeSize >= 2 && typeSize <= 4) {
         lanesOf(recorded(from), typeSize, v.lanes);
-        if (folding_.fold(recorded(from)).noVariables)
-          for (int64_t k = 0; k < typeSize; ++k)
-            if (!v.lanes[k].known()) v.lanesFromCalls |= static_cast<uint8_t>(1u << k);
+        for (int64_t k = 0; k < typeSize && folded.noVariables; ++k)
+          if (!v.lanes[k].known()) v.lanesFromCalls |= static_cast<uint8_t>(1u << k);
       }
-      v.constantTable = v.table && (qualifiers.isConst || folding_.fold(recorded(from)).ofConstants);
+      v.constantTable = v.table && (qualifiers.isConst || folded.ofConstants);
       recordDone();
       initialized = true;
       start.depth = init.depth;
@@ -772,12 +771,9 @@ void ShaderMeasure::ifEnded(const Level& l) {
     if (l.conditionFolds) {
       after.fromCalls =
           !after.value.known() && ShaderFolded::of(a).foldsWithCalls() && ShaderFolded::of(b).foldsWithCalls();
-      for (int k = 0; k < 4; ++k) {
-        const uint8_t bit = static_cast<uint8_t>(1u << k);
-        if (!after.lanes[k].known() && (a.lanes[k].known() || (a.lanesFromCalls & bit)) &&
-            (b.lanes[k].known() || (b.lanesFromCalls & bit)))
-          after.lanesFromCalls |= bit;
-      }
+      for (int k = 0; k < 4; ++k)
+        if (!after.lanes[k].known() && a.laneFolds(k) && b.laneFolds(k))
+          after.lanesFromCalls |= static_cast<uint8_t>(1u << k);
     }
     if (!after.value.known()) {
       after.chain = add(std::max(a.chain, b.chain), 1);
@@ -791,7 +787,8 @@ void ShaderMeasure::ifEnded(const Level& l) {
   // first.
   for (auto around = levels_.rbegin(); around != levels_.rend(); ++around) {
     if (around->kind != Level::If) continue;
-    for (const auto& m : l.merges) around->merges.emplace(m.first, Level::Merged{m.second.before, ShaderVariable(), false});
+    for (const auto& m : l.merges)
+      around->merges.emplace(m.first, Level::Merged{m.second.before, ShaderVariable(), false});
     break;
   }
 }

@@ -36,11 +36,13 @@ struct ShaderVariable {
   // A table whose one value is made of constants: the compiler makes a constant of it, one copy wherever it is read.
   bool constantTable = false;
 
-  // A vector whose every component is a constant, or made of constants and calls only.
+  // A component that is a constant, or made of constants and calls only.
+  bool laneFolds(int k) const { return lanes[k].known() || (lanesFromCalls & (1u << k)); }
+  // A vector whose every component so folds.
   bool lanesFold() const {
     if (shape.rows < 2 || shape.matrix() || shape.array) return false;
     for (int k = 0; k < shape.rows && k < 4; ++k)
-      if (!lanes[k].known() && !(lanesFromCalls & (1u << k))) return false;
+      if (!laneFolds(k)) return false;
     return true;
   }
 };
