@@ -191,19 +191,29 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
   lastTypeIsStructure_ = t.is("struct");
   lastTypeIsMatrix_ = isMatrixType(t.text);
   lastTypeIsSampler_ = t.text.find("sampler") != std::string_view::npos && builtinTypeSize(t.text) == 1;
+  lastTypeIsArray_ = false;
   lastTypeShape_ = builtinTypeShape(t.text);
+  int64_t size = 1;
   if (t.is("struct")) {
-    const int64_t size = structure();
+    size = structure();
     lastTypeShape_ = ShaderShape();
-    return size;
+  } else {
+    if (t.kind != ShaderToken::Identifier) return -1;
+    take();
+    size = builtinTypeSize(t.text);
+    if (!size) {
+      const auto s = structures_.find(t.text);
+      lastTypeIsStructure_ = s != structures_.end();
+      size = lastTypeIsStructure_ ? s->second : 1;
+    }
   }
-  if (t.kind != ShaderToken::Identifier) return -1;
-  take();
-  const int64_t builtin = builtinTypeSize(t.text);
-  if (builtin) return builtin;
-  const auto s = structures_.find(t.text);
-  lastTypeIsStructure_ = s != structures_.end();
-  return lastTypeIsStructure_ ? s->second : 1;
+  lastTypeName_ = last_.text;
+  // "float[4] a, b;": each name an array of four.
+  while (!stopped_ && peek(t) && t.is("[")) {
+    size = multiply(size, arraySize());
+    lastTypeIsArray_ = true;
+  }
+  return size;
 }
 
 // Structures nest by definitions inside definitions and by members of structure types: both count as nesting.
@@ -270,8 +280,8 @@ int64_t ShaderMeasure::structure() {
         continue;
       }
       memberDepth = 0;
-      if (last_.kind == ShaderToken::Identifier) {
-        const auto d = structureDepths_.find(last_.text);
+      {
+        const auto d = structureDepths_.find(lastTypeName_);
         if (d != structureDepths_.end()) memberDepth = d->second;
       }
       continue;
@@ -344,8 +354,9 @@ uint32_t ShaderMeasure::declare(const ShaderToken& name, const ShaderOperand* va
 
 void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const ShaderToken& first) {
   ShaderToken name = first, t;
+  const bool arrayType = lastTypeIsArray_;
   while (!stopped_) {
-    bool array = false;
+    bool array = arrayType;
     int64_t elements = 1;
     while (!stopped_ && peek(t) && t.is("[")) {
       elements = multiply(elements, arraySize());
@@ -425,10 +436,7 @@ void ShaderMeasure::declarationOrFunction() {
     if (peek(t)) take();
     return;
   }
-  while (!stopped_ && peek(t) && t.is("[")) {  // an array type: its size goes with the names
-    if (lastTypeIsSampler_) samplers_ = -1;
-    arraySize();
-  }
+  if (lastTypeIsArray_ && lastTypeIsSampler_) samplers_ = -1;
   if (!peek(t) || t.kind != ShaderToken::Identifier) return;
   const ShaderToken name = t;
   take();
@@ -485,7 +493,6 @@ void ShaderMeasure::localDeclaration() {
   Qualifiers qualifiers;
   const int64_t size = type(qualifiers);
   ShaderToken t;
-  while (!stopped_ && peek(t) && t.is("[")) arraySize();
   if (size < 0 || !peek(t)) return;
   if (t.kind != ShaderToken::Identifier) {
     if (t.is(";")) take();
@@ -590,7 +597,7 @@ void ShaderMeasure::define(const ShaderToken& name) {
       take();
       continue;
     }
-    parameters += std::string(last_.text) + " ";
+    parameters += std::string(lastTypeName_) + (lastTypeIsArray_ ? " [] " : " ");
     if (!peek(t) || t.kind != ShaderToken::Identifier) {
       // "void", or a parameter without a name
       passed.emplace_back();
@@ -598,7 +605,7 @@ void ShaderMeasure::define(const ShaderToken& name) {
     }
     take();
     const ShaderToken parameter = last_;
-    bool array = false;
+    bool array = lastTypeIsArray_;
     int64_t elements = 1;
     while (!stopped_ && peek(t) && t.is("[")) {
       elements = multiply(elements, arraySize());
@@ -1026,7 +1033,9 @@ bool ShaderMeasure::startsDeclaration() {
   if (!peek(t)) return false;
   if (qualifierAhead() || t.is("struct")) return true;
   if (t.kind != ShaderToken::Identifier || !peek(next, 1)) return false;
-  // A type and then a name; any two words in a row are a declaration of some type, or nothing that compiles.
+  // A type and then a name; any two words in a row are a declaration of some type, or nothing that compiles. An
+  // array type puts its sizes between them: "float[4] c", told from "c[4] = 1.0" by its type's name.
+  if (next.is("[")) return builtinTypeSize(t.text) > 0 || structures_.count(t.text);
   return next.kind == ShaderToken::Identifier;
 }
 

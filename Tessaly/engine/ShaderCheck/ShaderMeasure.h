@@ -188,7 +188,8 @@ class ShaderMeasure : private ShaderExpressionContext {
 
   void declarationOrFunction();
   bool qualifierAhead();
-  // Qualifiers, then a type: its size in components, or -1 when there is no type.
+  // Qualifiers, then a type with the sizes of an array type ("float[4]"): its size in components, or -1 when there
+  // is no type.
   int64_t type(Qualifiers& qualifiers);
   int64_t structure();
   // The declarators after a type whose first name is taken: sizes, initializers, constants.
@@ -437,6 +438,8 @@ class ShaderMeasure : private ShaderExpressionContext {
   bool lastTypeIsStructure_ = false;  // the type the last declaration began with is a structure
   bool lastTypeIsMatrix_ = false;
   bool lastTypeIsSampler_ = false;
+  bool lastTypeIsArray_ = false;  // an array type: "float[4]"
+  std::string_view lastTypeName_;
   ShaderShape lastTypeShape_;
   // The samplers the uniforms declared so far hold (-1 where a structure or an array type may hold any number), and
   // the fewest steps by which a texture read read so far scales its coordinates by uniforms.

@@ -574,6 +574,12 @@ TEST(ShaderLimits, ArraysAndStructuresCountTheirComponents) {
            shader("r = g(a) + g(b);", "float g(float x) { float t[100]; t[0] = x; return t[0]; }\n"), 204},
           {"arrays of a loop the compiler unrolls, once per turn",
            shader("for (int i = 0; i < 3; i++) { float t[100]; t[i] = a; r += t[i]; }"), 304},
+          // The size may go with the type, for every name declared with it.
+          {"array types", shader("float[10] c, d; vec2[3] e[2]; r = c[0] + d[1] + e[1][0].x;"), 36},
+          {"an array type at the top level", shader("r = g[0];", "float[100] g;\n"), 104},
+          {"a member of an array type", shader("S s; r = s.c[0];", "struct S { float[10] c; vec2 w; };\n"), 16},
+          {"a parameter of an array type",
+           shader("float c[5]; r = g(c);", "float g(float[5] p) { return p[0]; }\n"), 14},
       });
   expectMeasures(ShaderLimit::ArrayIndex,
                  {{"a constant index sizes an array", shader("float c[]; c[1000] = a; r = c[3];"), 1001}});
