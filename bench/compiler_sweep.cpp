@@ -8,6 +8,7 @@
 //   compiler_sweep --list                                        the dimensions
 //   compiler_sweep --text DIMENSION N                            the file a dimension makes for N
 //   compiler_sweep --glsl DIMENSION N                            that file translated as the plug-in does
+//   compiler_sweep --glsl PATH                                   a kernel or graph file translated likewise
 //   compiler_sweep --file PATH... [--stack 512K] [--seconds S]   kernel or graph files, one measurement each
 //   compiler_sweep --check PATH...                               what the shader check finds in kernel or graph files
 //   compiler_sweep --fit [DIMENSION...]                          the budget's amounts, from the dimensions spending it
@@ -58,6 +59,7 @@ int usage() {
                "       compiler_sweep --list\n"
                "       compiler_sweep --text DIMENSION N\n"
                "       compiler_sweep --glsl DIMENSION N\n"
+               "       compiler_sweep --glsl PATH\n"
                "       compiler_sweep --file PATH... [--stack 256K|512K|1M|8M] [--seconds S]\n"
                "       compiler_sweep --check PATH...\n"
                "       compiler_sweep --fit [DIMENSION...]\n"
@@ -354,6 +356,13 @@ int main(int argc, char** argv) {
     const SweepDimension* d = findDimension(args[1]);
     if (!d || !parseN(args[2])) return usage();
     for (const Shaders& s : translateAlone(d->text(parseN(args[2])), d->graph))
+      std::cout << "// vertex\n" << s.vertex << "// fragment\n" << s.fragment;
+    return 0;
+  }
+  if (args.size() == 2 && args[0] == "--glsl") {
+    std::string text;
+    if (!readText(args[1], text)) return usage();
+    for (const Shaders& s : translateAlone(text, isGraphFile(args[1])))
       std::cout << "// vertex\n" << s.vertex << "// fragment\n" << s.fragment;
     return 0;
   }
