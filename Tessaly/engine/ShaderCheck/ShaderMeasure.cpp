@@ -639,6 +639,7 @@ void ShaderMeasure::define(const ShaderToken& name) {
     reads_.clear();
     loops_.clear();
     freshReads_.clear();
+    differsIn_.clear();
     heldReads_.clear();
     open_ = f.name;
     steps_.clear();
@@ -1356,7 +1357,16 @@ void ShaderMeasure::floorDone(ShaderTokenSpan made, int64_t samples, size_t call
                            (made[1].is("+=") || made[1].is("-=") || made[1].is("*=") ||
                             (made[1].is("=") && made[2].is(made[0].text) &&
                              (made[3].is("+") || made[3].is("-") || made[3].is("*"))));
-  const bool fresh = reads > 0 && differsEachTurn(value);
+  // What differs each turn of every loop around it, unrolled, is made anew each turn; a variable given it keeps
+  // that while it holds the value, if no if around its assignment in a loop may pass it by.
+  size_t loopsAround = 0, ifsInLoops = 0;
+  for (const Level& l : levels_) {
+    loopsAround += l.kind == Level::Loop || l.kind == Level::Do;
+    ifsInLoops += l.kind == Level::If && loopsAround > 0;
+  }
+  if (inLoop) m.differsIn = loopsDiffering(value);
+  const bool fresh = reads > 0 && m.differsIn.size() == loopsAround;
+  if (assigns && ifsInLoops) m.differsIn.clear();
   bool carries = false;  // reads a variable that holds such a read, other than the one it adds to
   m.readsFrom = reads_.size();
   for (size_t i = 0; i < value.size(); ++i) {
@@ -1386,6 +1396,7 @@ void ShaderMeasure::floorDone(ShaderTokenSpan made, int64_t samples, size_t call
 
 void ShaderMeasure::targetKnown(const Made& m) {
   if (m.target == Made::kNothing) return;
+  if (m.replaces && !m.differsIn.empty()) differsIn_[m.target] = m.differsIn;
   if (m.holdsRead)
     freshReads_.insert(m.target);
   else if (m.replaces)
@@ -1563,7 +1574,17 @@ int64_t ShaderMeasure::uniformSteps(ShaderTokenSpan tokens) {
   return i == tokens.size() ? steps : 0;
 }
 
-bool ShaderMeasure::differsEachTurn(ShaderTokenSpan tokens) {
+void ShaderMeasure::conditionRead(Level& l) {
+  const ShaderComparison c = readComparison({l.condition.data(), l.condition.data() + l.condition.size()});
+  if (c.op.empty()) return;
+  for (int side = 0; side < 2; ++side) {
+    l.compared[side] = ShaderComparison::name(side ? c.right : c.left);
+    if (!l.compared[side].empty()) scopes_.find(l.compared[side], &l.comparedIds[side]);
+  }
+}
+
+std::vector<uint32_t> ShaderMeasure::loopsDiffering(ShaderTokenSpan tokens) {
+  std::vector<uint32_t> differing;
   for (const Level& l : levels_) {
     if (l.kind != Level::Loop && l.kind != Level::Do) continue;
     bool counter = false;
@@ -1572,12 +1593,18 @@ bool ShaderMeasure::differsEachTurn(ShaderTokenSpan tokens) {
       uint32_t id = 0;
       if (!variableAt(tokens, i) || !scopes_.find(t.text, &id)) continue;
       const auto m = l.moved.find(id);
-      counter = m != l.moved.end() && m->second.step.known() &&
-                shaderArithmetic("!=", m->second.step, ShaderValue::integer(0)).i;
+      // A loop whose turns are sure steps the variable its condition compares by a constant: that variable is its
+      // counter, though the step may come further on in its body (a while loop's).
+      counter = (m != l.moved.end() && m->second.step.known() &&
+                 shaderArithmetic("!=", m->second.step, ShaderValue::integer(0)).i) ||
+                id == l.comparedIds[0] || id == l.comparedIds[1];
+      const auto d = differsIn_.find(id);
+      counter = counter || (d != differsIn_.end() &&
+                            std::find(d->second.begin(), d->second.end(), l.serial) != d->second.end());
     }
-    if (!counter) return false;
+    if (counter) differing.push_back(l.serial);
   }
-  return true;
+  return differing;
 }
 
 void ShaderMeasure::parenthesizedCondition(std::vector<ShaderToken>* tokens) {
@@ -1614,6 +1641,7 @@ void ShaderMeasure::forHeader() {
   l.outerScope = outerScope;
   if (!header) return;
   expression(false, true, &l.condition);
+  conditionRead(levels_.back());
   markTarget();
   expression(false, false);
   if (peek(t) && t.is(")")) take();
@@ -1660,6 +1688,7 @@ void ShaderMeasure::body() {
       take();
       pushLevel(Level::Loop);
       parenthesizedCondition(&levels_.back().condition);
+      conditionRead(levels_.back());
     } else if (t.is("for")) {
       take();
       forHeader();
@@ -1876,6 +1905,7 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
   for (Level& l : levels_)
     if (l.kind == Level::Loop || l.kind == Level::Do) l.chainsBefore.emplace(id, v->chain);
   ++v->assignments;
+  differsIn_.erase(id);  // until the statement's end tells what the new value differs in (targetKnown)
   v->constantTable = false;  // until assignmentsDone finds it assigned a constant once as a whole
   if (current_) madeDepths_[id] = op == "=" ? value.depth : add(std::max(target.depth, value.depth), 1);
   // A whole new value that is a copy or a call's result is substituted like one assigned once.
@@ -1940,12 +1970,6 @@ bool ShaderMeasure::indexed(const ShaderOperand& array, const ShaderOperand& ind
       if (l->kind != Level::Loop && l->kind != Level::Do) continue;
       inLoop = true;
       if (l->kind != Level::Loop) continue;
-      if (!l->comparedRead) {
-        const ShaderComparison c = readComparison({l->condition.data(), l->condition.data() + l->condition.size()});
-        l->compared[0] = ShaderComparison::name(c.left);
-        l->compared[1] = ShaderComparison::name(c.right);
-        l->comparedRead = true;
-      }
       if (index.name != l->compared[0] && index.name != l->compared[1]) continue;
       Level::Reads& reads = l->counterReads[id];
       reads.count = add(reads.count, 1);

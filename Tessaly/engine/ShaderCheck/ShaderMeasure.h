@@ -135,10 +135,12 @@ class ShaderMeasure : private ShaderExpressionContext {
     size_t record = 0;
     int64_t indicesBefore = 0;
     bool exits = false;
-    // The names its condition compares, once read; and the reads of constant tables indexed by one of them, by that
-    // variable: free if it is the counter of a loop the compiler unrolls, as each turn's index is then a constant.
-    bool comparedRead = false;
+    // The variables its condition compares, one each side, by name and by id: the counter, where the loop turns a
+    // number of times the driver counts, whether its step comes before what reads it or after. And the reads of
+    // constant tables indexed by one of them, by that variable: free if it is the counter of a loop the compiler
+    // unrolls, as each turn's index is then a constant.
     std::string_view compared[2];
+    uint32_t comparedIds[2] = {UINT32_MAX, UINT32_MAX};
     struct Reads {
       int64_t count = 0;
       uint32_t line = 0;  // of the last
@@ -158,6 +160,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     int64_t cost = 0;
     size_t loop = SIZE_MAX;      // the innermost loop around it
     size_t readsFrom = 0, readsTo = 0;  // the variables it reads, in reads_
+    std::vector<uint32_t> differsIn;     // the loops around it each of whose turns gives its variable a new value
   };
   // A loop of the function being read: what a turn costs and what counted it, until the function is read and it is
   // known whether the driver surely keeps it.
@@ -299,8 +302,11 @@ class ShaderMeasure : private ShaderExpressionContext {
   // After an expression whose tokens were recorded, and which made texture reads from `samples` on and the calls
   // from `calls` on: what it surely costs the driver, added to the function's floor.
   void floorDone(ShaderTokenSpan made, int64_t samples, size_t calls);
-  // Whether the tokens read a counter of every loop around them, so that unrolled, each turn makes them anew.
-  bool differsEachTurn(ShaderTokenSpan tokens);
+  // The loops around the tokens of whose counters they read one, or a variable given a new value each turn of the
+  // loop (differsIn_): unrolled, each turn of such a loop makes them anew.
+  std::vector<uint32_t> loopsDiffering(ShaderTokenSpan tokens);
+  // Once a loop's condition is read: what it compares.
+  void conditionRead(Level& l);
   // The steps by which the texture reads among `tokens` scale their coordinates by uniforms, once each is made
   // (uniformSteps): where two reads differ, so does each step before them, an instruction of each read's own that
   // nothing folds (a uniform's value is unknown to the driver).
@@ -394,6 +400,8 @@ class ShaderMeasure : private ShaderExpressionContext {
   // The variables of the function being read that hold a texture read made afresh each turn, or a value made of
   // one: a sum they are added to costs the driver an instruction each turn as surely as one the read is added to.
   std::unordered_set<uint32_t> freshReads_;
+  // The variables of the function being read whose value each turn of these loops makes anew, by their serials.
+  std::unordered_map<uint32_t, std::vector<uint32_t>> differsIn_;
   std::unordered_map<size_t, int64_t> heldReads_;  // such reads not yet added to a sum, by their innermost loop
   std::vector<LoopRecord> loops_;
   // The chains through a loop the driver keeps count the turns its other costs count, which only the end of its

@@ -346,6 +346,39 @@ TEST(ShaderLimits, ALoopTheDriverKeepsCountsItsTokensOnceAndAReadScaledByUniform
             2 * 225 + 1);
 }
 
+TEST(ShaderLimits, AReadMadeAnewEachTurnIsSeenThroughLocalsAndWhileLoops) {
+  // The same two Gaussians, their coordinates made each turn however a kernel spells it: through a local made of the
+  // counters, or in while loops that step their counters at the end of their bodies. Their rows stay loops. Where
+  // the local may hold one value turn after turn (assigned under an if, or made of no counter), the rows are
+  // unrolled: the reads the driver could fold into one are not sure.
+  const std::string before = "uniform sampler2D t;\nuniform vec2 rate;\nuniform vec2 size;\n"
+                             "vec4 sampled(vec2 c) { return texture2D(t, c * rate / size); }\n";
+  auto gaussians = [&](const std::string& nest) {
+    return shader("vec4 s = vec4(0.0);\n" + nest + "vec4 u = s;\ns = vec4(0.0);\n" + nest + "gl_FragColor = u - s;",
+                  before);
+  };
+  const std::string tap = "vec4 r = sampled(gl_FragCoord.xy + o);\ns += r * exp(-float(x * x + y * y) / a);\n";
+  const std::string rows = "for (int y = -7; y <= 7; y++)\nfor (int x = -7; x <= 7; x++) {\n";
+  struct Case {
+    const char* what;
+    std::string nest;
+    bool kept;
+  } cases[] = {
+      {"a local made of the counters", rows + "vec2 o = vec2(float(x), float(y));\n" + tap + "}\n", true},
+      {"a local made of one", rows + "vec2 q = vec2(x, y);\nvec2 o = q * 2.0;\n" + tap + "}\n", true},
+      {"while loops",
+       "int y = -7;\nwhile (y <= 7) {\nint x = -7;\nwhile (x <= 7) {\nvec2 o = vec2(x, y);\n" + tap +
+           "x = x + 1;\n}\ny++;\n}\n",
+       true},
+      {"a local assigned under an if",
+       rows + "vec2 o = vec2(0.0);\nif (a > 1.0) o = vec2(float(x), float(y));\n" + tap + "}\n", false},
+      {"a local of no counter", rows + "vec2 o = vec2(a, b);\n" + tap + "}\n", false},
+      {"a local stepped, not given anew", rows + "vec2 o = vec2(a, b);\no += vec2(x, y);\n" + tap + "}\n", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(measured(ShaderLimit::Samples, gaussians(c.nest)), c.kept ? 2 * 13 * 15 : 2 * 225) << c.what;
+}
+
 TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) {
   // The driver's range analysis stops at the value a loop it keeps carries into its next turn; the check counts a
   // chain across such a loop over the turns the loop's reads count (13 of 32 rows of 32 reads), where a loop the
