@@ -19,6 +19,8 @@ struct ShaderFolded {
   // Reads no variable the folding cannot know: made of constants and calls (of functions or built-ins), which the
   // compiler may fold once it has inlined them.
   bool noVariables = false;
+  // Surely no constant to the compiler (ShaderVariable::varies); told of a variable only.
+  bool varies = false;
 
   bool foldable() const { return value.known() || fromParameters; }
   // A constant, or made of constants and calls alone: one to the compiler once it has inlined the calls.
@@ -27,7 +29,7 @@ struct ShaderFolded {
   // reads one.
   static ShaderFolded combine(const ShaderFolded& a, const ShaderFolded& b, ShaderValue known);
   // What a variable holds, as far as the measure knows it.
-  static ShaderFolded of(const ShaderVariable& v) { return {v.value, v.fromParameters, false, v.fromCalls}; }
+  static ShaderFolded of(const ShaderVariable& v) { return {v.value, v.fromParameters, false, v.fromCalls, v.varies}; }
 };
 
 // Tokens, as recorded while the measure read them.

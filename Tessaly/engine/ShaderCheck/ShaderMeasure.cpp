@@ -17,6 +17,16 @@ bool variableAt(ShaderTokenSpan tokens, size_t i) {
   return tokens[i].kind == ShaderToken::Identifier && (i == 0 || !tokens[i - 1].is("."));
 }
 
+// Whether the tokens are a list: a comma outside brackets.
+bool hasComma(ShaderTokenSpan tokens) {
+  int depth = 0;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    depth += tokens[i].is("(") || tokens[i].is("[") ? 1 : tokens[i].is(")") || tokens[i].is("]") ? -1 : 0;
+    if (depth == 0 && tokens[i].is(",")) return true;
+  }
+  return false;
+}
+
 // Whether a built-in function of that name reads a texture: texture2D, texture2DLod, textureCube, texture,
 // textureLod, shadow2D, ...
 bool readsTexture(std::string_view function) {
@@ -147,6 +157,8 @@ bool ShaderMeasure::run() {
   // A chain past its limit in a reading that counted every turn of a loop the driver keeps: read again, with the
   // turns the loops it keeps count.
   if (!stopped_ && chainWaits_) return readAgain();
+  for (uint32_t id : globalsOther_) globalsVarying_.erase(id);
+  if (!stopped_ && !again_ && !globalsVarying_.empty()) return readAgain();
   if (!stopped_) functionsDone();
   return !stopped_;
 }
@@ -156,6 +168,8 @@ bool ShaderMeasure::readAgain() {
   ShaderMeasure again(tokens, limits_, finding_);
   again.again_ = true;
   again.keptTurns_ = std::move(keptTurns_);
+  for (uint32_t id : globalsOther_) globalsVarying_.erase(id);
+  again.variesGlobals_ = std::move(globalsVarying_);
   stopped_ = !again.run();
   counts_ = again.counts_;
   open_ = again.open_;
@@ -182,6 +196,7 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
     qualifiers.isConst = qualifiers.isConst || t.is("const");
     qualifiers.isUniform = qualifiers.isUniform || t.is("uniform");
     qualifiers.isVarying = qualifiers.isVarying || t.is("varying");
+    qualifiers.isInput = qualifiers.isInput || t.is("varying") || t.is("in") || t.is("attribute");
     qualifiers.isOut = qualifiers.isOut || t.is("out");
     qualifiers.isInout = qualifiers.isInout || t.is("inout");
     take();
@@ -370,6 +385,8 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     ShaderOperand start;
     ShaderVariable v;
     v.uniform = qualifiers.isUniform;
+    v.input = qualifiers.isInput && !current_;
+    v.varies = v.input;
     v.components = multiply(typeSize, elements);
     v.shape = lastTypeShape_;
     v.shape.array = array;
@@ -392,6 +409,7 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
           if (!v.lanes[k].known()) v.lanesFromCalls |= static_cast<uint8_t>(1u << k);
       }
       v.constantTable = v.table && (qualifiers.isConst || folded.ofConstants);
+      v.varies = current_ && !array && !lastTypeIsStructure_ && surelyVaries(recorded(from));
       recordDone();
       initialized = true;
       start.depth = init.depth;
@@ -411,6 +429,10 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     }
     const int64_t counted = array || lastTypeIsStructure_ ? v.components : 0;
     const uint32_t id = declare(name, initialized ? &start : nullptr, counted, v);
+    if (!current_ && !v.uniform && !v.input) {
+      if (initialized) globalsOther_.insert(id);
+      scopes_[id].varies = variesGlobals_.count(id) > 0;
+    }
     if (made < made_.size()) {
       made_[made].target = id;
       made_[made].replaces = true;
@@ -804,15 +826,23 @@ void ShaderMeasure::ifEnded(const Level& l) {
 void ShaderMeasure::loopEnded(const Level& l) {
   bool exact = false;
   uint32_t compared = 0;
-  const int64_t turns = turnsOf(l, exact, compared);
+  int64_t turns = turnsOf(l, exact, compared);
   // Only a loop counted from constants alone, that nothing may end before its turns are done (the driver counts a
   // do-while's turns its own way), surely has them all. Where no index that is no constant may force it, it may
   // stay a loop: it counts once until the whole function tells what its turns surely cost (floorsDone).
   LoopRecord& r = loops_[l.record];
+  // Turns the text does not tell are the driver's to count, and up to kUnrolledTurns, to unroll: in doubt, it does.
+  // A counter given other values than steps counts as many as its steps make, where those values may be folded
+  // away.
+  if (turns == 0 && !exact && !keptUncounted(l)) {
+    const int64_t besides = turnsBesidesResets(l);
+    turns = besides > 0 ? besides : kUnrolledTurns;
+  }
   r.serial = l.serial;
   r.turns = turns;
   r.sure = exact && turns > 0 && l.kind == Level::Loop && !l.exits;
-  r.candidate = r.sure && turns >= 2 && floor_.indices == l.indicesBefore;
+  r.doubt = !r.sure && turns >= 2;
+  r.candidate = turns >= 2 && floor_.indices == l.indicesBefore;
   r.turn = current_->own.since(l.before);
   r.callsFrom = l.callsBefore;
   r.callsTo = current_->calls.size();
@@ -973,7 +1003,9 @@ void ShaderMeasure::chainsThrough(const Level& l, int64_t turns) {
 bool ShaderMeasure::isCounter(const Level& l, uint32_t id) {
   const auto m = l.moved.find(id);
   if (m == l.moved.end()) return false;
-  if (m->second.start.foldsWithCalls() && (m->second.step.known() || m->second.constant)) return true;
+  // Stepped by a constant from wherever it starts: unrolled, which the driver does only once it has folded the
+  // start, each turn's value is a constant; kept, no turn's value runs on from the last one's.
+  if (m->second.step.known() || (m->second.start.foldsWithCalls() && m->second.constant)) return true;
   // A vector whose components the loop each steps by a constant from a constant, or leaves as they were.
   const ShaderVariable& v = scopes_[id];
   if (v.shape.rows < 2 || v.shape.matrix() || v.shape.array) return false;
@@ -1170,6 +1202,10 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     bool givenFromCalls = false;  // those values are made of constants and calls alone
   };
   std::vector<Part> parts;
+  // A value given where an if or a loop may pass by the assignment is not surely the variable's; nor one a global
+  // is given, which a function read later may read before the one that gives it runs.
+  bool branched = false;
+  for (const Level& l : levels_) branched = branched || l.kind != Level::Block;
   eachPart(statement, [&](ShaderTokenSpan part) {
     if (part.size() < 2) return;
     const ShaderCounterStep step = readCounterStep(part);
@@ -1191,6 +1227,14 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     }
     parts.push_back({id, target.text, value, step, op == "=" && part.size() > 2, -1, ShaderValue(),
                      op == "=" && part.size() > 2 ? part.from(2) : ShaderTokenSpan(), 0, {}});
+    const ShaderVariable& given = scopes_[id];
+    if (op == "=" && part.size() > 2 && !branched && (given.local || (!given.uniform && !given.input))) {
+      const bool varies = surelyVaries(part.from(2));
+      if (given.local)
+        scopes_[id].varies = varies;
+      else
+        (varies ? globalsVarying_ : globalsOther_).insert(id);
+    }
     // A component stepped by a constant: c.x++, ++c.x, c.x += k, c.x -= k.
     const size_t at = prefix ? 1 : 0;
     if (part.size() < at + 4 || !part[at + 1].is(".")) return;
@@ -1245,20 +1289,37 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     // The loops around it: where the variable was when the loop began, and how far it moves a turn, while every
     // assignment in the loop is a step by a constant.
     ShaderValue step;
+    bool stepVaries = false;
     if (part && part->step.counter == part->name) {
       step = part->step.amount.empty() ? ShaderValue::integer(1) : folding_.fold(part->step.amount).value;
       if (part->step.sign < 0) step = shaderArithmetic("-", ShaderValue::integer(0), step);
+      stepVaries = !part->step.amount.empty() && surelyVaries(part->step.amount);
     }
     if (called) step = *called;
     if (current_) {
       ShaderValue& moved = steps_.emplace(id, ShaderValue::integer(0)).first->second;
       moved = shaderArithmetic("+", moved, step);
     }
-    for (Level& l : levels_) {
-      if (l.kind != Level::Loop && l.kind != Level::Do) continue;
-      Moved& moved = l.moved.emplace(id, Moved{a.second, ShaderValue::integer(0)}).first->second;
+    // Given a constant that reads no variable (one that does may be known in this turn alone: "i = (i + 1)"), or
+    // a value that surely varies: no step, however it is spelled ("i = next(i)" may be one).
+    bool readsVariable = false;
+    for (size_t k = 0; part && k < part->made.size() && !readsVariable; ++k)
+      readsVariable = variableAt(part->made, k) && scopes_.find(part->made[k].text);
+    const bool reset = part && part->whole &&
+                       ((part->value.value.known() && !readsVariable) || (!step.known() && surelyVaries(part->made)));
+    // The ifs inside each loop around, and of them those whose conditions the check can fold, from the innermost
+    // out. A step by a value that surely varies counts only where no if may pass it by.
+    size_t ifs = 0, foldingIfs = 0;
+    for (auto l = levels_.rbegin(); l != levels_.rend(); ++l) {
+      ifs += l->kind == Level::If;
+      foldingIfs += l->kind == Level::If && (l->conditionFolds || l->conditionFromParameters);
+      if (l->kind != Level::Loop && l->kind != Level::Do) continue;
+      Moved& moved = l->moved.emplace(id, Moved{a.second, ShaderValue::integer(0)}).first->second;
       moved.step = shaderArithmetic("+", moved.step, step);
       moved.constant = moved.constant && (v.value.known() || v.fromCalls);
+      moved.varyingSteps += stepVaries && ifs == 0;
+      moved.reset = moved.reset || (reset && foldingIfs == 0);
+      if (!reset) moved.stepBesidesResets = shaderArithmetic("+", moved.stepBesidesResets, step);
     }
     // Its components: one stepped by a constant moves by it, the others stay; a vector made anew of constants, or a
     // copy of one, holds them (c = ivec2(0), c = d); one made of constants and calls alone is a constant to the
@@ -1438,9 +1499,15 @@ void ShaderMeasure::floorsDone() {
     r.kept = kept;
     const int64_t most = readsWithin(kUnrolledCost / std::max<int64_t>(r.turns, 1)) * r.turns;
     r.counted = std::max<int64_t>(r.turns, 1);
-    if (kept && reads[k] > 0) r.counted = std::min(r.turns, (most + reads[k] - 1) / reads[k]);
+    if (kept && reads[k] > 0) {
+      int64_t counted = (most + reads[k] - 1) / reads[k];
+      // A loop that may turn fewer times may turn few enough for the driver to unroll it whole, each turn costing
+      // what the text surely tells; the loops inside it count their turns in doubt as if it were all of them.
+      if (r.doubt) counted = std::max(counted, (kUnrolledCost + cost[k] - 1) / std::max<int64_t>(cost[k], 1));
+      r.counted = std::min(r.turns, counted);
+    }
     if (kept && r.counted < r.turns) keptTurns_[r.serial] = r.counted;
-    const int64_t times = kept ? 1 : r.sure ? r.turns : 0;
+    const int64_t times = kept ? 1 : r.sure || r.doubt ? r.turns : 0;
     const size_t parent = r.parent == SIZE_MAX ? loops_.size() : r.parent;
     cost[parent] = add(cost[parent], multiply(cost[k], times));
     passed[parent] = add(passed[parent], multiply(passed[k], times));
@@ -1581,6 +1648,91 @@ void ShaderMeasure::conditionRead(Level& l) {
     l.compared[side] = ShaderComparison::name(side ? c.right : c.left);
     if (!l.compared[side].empty()) scopes_.find(l.compared[side], &l.comparedIds[side]);
   }
+}
+
+bool ShaderMeasure::keptUncounted(const Level& l) {
+  const ShaderComparison c = readComparison({l.condition.data(), l.condition.data() + l.condition.size()});
+  if (c.op.empty()) return false;
+  if (surelyVaries(c.left) || surelyVaries(c.right)) return true;
+  // Or what it compares starts at such a value, or moves by one (by one alone: two might cancel).
+  for (uint32_t id : l.comparedIds) {
+    const auto m = l.moved.find(id);
+    if (m != l.moved.end() && (m->second.start.varies || m->second.varyingSteps == 1)) return true;
+  }
+  return false;
+}
+
+int64_t ShaderMeasure::turnsBesidesResets(const Level& l) {
+  const ShaderComparison c = readComparison({l.condition.data(), l.condition.data() + l.condition.size()});
+  for (int side = 0; side < 2 && !c.op.empty(); ++side) {
+    const auto m = l.moved.find(l.comparedIds[side]);
+    if (m == l.moved.end() || !m->second.reset) continue;
+    const ShaderValue bound = folding_.fold(side ? c.left : c.right).value;
+    if (!m->second.start.value.known() || !m->second.stepBesidesResets.known() || !bound.known()) continue;
+    return countTurns(m->second.start.value, m->second.stepBesidesResets, side ? swappedComparison(c.op) : c.op,
+                      bound);
+  }
+  return 0;
+}
+
+bool ShaderMeasure::surelyVaries(ShaderTokenSpan tokens) {
+  return shaderSurelyVaries(tokens, [this](ShaderTokenSpan operand) { return operandClass(operand); });
+}
+
+ShaderOperandClass ShaderMeasure::operandClass(ShaderTokenSpan operand) {
+  operand = shaderWithoutBrackets(operand);
+  if (operand.empty()) return {};
+  // A name or a texture read, and after it indices, a read's arguments and a swizzle or field.
+  size_t end = 1;
+  const bool read = operand.size() > 1 && operand[1].is("(") && readsTexture(operand[0].text);
+  while (end < operand.size()) {
+    if (operand[end].is("[") || (read && end == 1)) {
+      int depth = 0;
+      do {
+        const ShaderToken& t = operand[end];
+        depth += t.is("[") || t.is("(") ? 1 : t.is("]") || t.is(")") ? -1 : 0;
+        ++end;
+      } while (end < operand.size() && depth > 0);
+    } else if (operand[end].is(".") && end + 1 < operand.size() &&
+               operand[end + 1].kind == ShaderToken::Identifier) {
+      end += 2;
+    } else {
+      break;
+    }
+  }
+  if (end == operand.size() && operand[0].kind == ShaderToken::Identifier) {
+    if (read) return {ShaderOperandKind::Varies, ""};
+    const ShaderVariable* v = variableAt(operand, 0) ? scopes_.find(operand[0].text) : nullptr;
+    const bool input = v ? v->uniform || v->input
+                         : operand[0].is("gl_FragCoord") || operand[0].is("gl_TexCoord") || operand[0].is("gl_Color");
+    // A uniform's or an input's value, or a part of it: another of the same may be the same value ("u.x - u.r").
+    if (input) return {ShaderOperandKind::Varies, std::string(operand[0].text)};
+    // A variable given such a value may hold the same as another.
+    if (v && v->varies && operand.size() == 1) return {ShaderOperandKind::Varies, ""};
+  }
+  // A conversion of one value, or a vector of it (float(u), ivec2(u)), or a built-in of one that no constant of
+  // the compiler's makes of a value it cannot know (ceil(u)): what the value is, a few calls deep.
+  const std::string_view f = operand[0].text;
+  const bool conversion = f == "float" || f == "int" || f == "uint" || (builtinTypeSize(f) > 1 && !isMatrixType(f));
+  const bool builtin = !returnShapes_.count(f) &&
+                       (f == "ceil" || f == "floor" || f == "round" || f == "roundEven" || f == "trunc" ||
+                        f == "abs" || f == "sqrt" || f == "exp" || f == "exp2" || f == "log" || f == "log2");
+  if (operand.size() > 3 && (conversion || builtin) && operand[0].kind == ShaderToken::Identifier &&
+      shaderWithoutBrackets(operand.from(1)).size() < operand.size() - 1) {
+    const ShaderTokenSpan inner = shaderWithoutBrackets(operand.from(1));
+    if (!hasComma(inner) && variesDepth_ < 4) {
+      // A conversion of a uniform is that uniform's value, as far as what it may fold with goes: float(u) - u.
+      ++variesDepth_;
+      ShaderOperandClass c = operandClass(inner);
+      if (c.kind != ShaderOperandKind::Varies) c = {surelyVaries(inner) ? ShaderOperandKind::Varies : c.kind, ""};
+      --variesDepth_;
+      if (c.kind == ShaderOperandKind::Varies) return conversion ? c : ShaderOperandClass{c.kind, ""};
+    }
+  }
+  const ShaderFolded folded = folding_.fold(operand);
+  if (!folded.value.known()) return {};
+  const ShaderValue zero = shaderArithmetic("==", folded.value, ShaderValue::integer(0));
+  return {zero.known() && !zero.i ? ShaderOperandKind::Constant : ShaderOperandKind::Zero, ""};
 }
 
 std::vector<uint32_t> ShaderMeasure::loopsDiffering(ShaderTokenSpan tokens) {
@@ -1906,6 +2058,11 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
     if (l.kind == Level::Loop || l.kind == Level::Do) l.chainsBefore.emplace(id, v->chain);
   ++v->assignments;
   differsIn_.erase(id);  // until the statement's end tells what the new value differs in (targetKnown)
+  // Until the statement's end finds it given one value that varies (assignmentsDone). A global given anything else
+  // than such a value as a whole is no such global.
+  if (v->local) v->varies = false;
+  if (!v->local && !v->uniform && !v->input && !(op == "=" && target.form == ShaderOperand::Variable))
+    globalsOther_.insert(id);
   v->constantTable = false;  // until assignmentsDone finds it assigned a constant once as a whole
   if (current_) madeDepths_[id] = op == "=" ? value.depth : add(std::max(target.depth, value.depth), 1);
   // A whole new value that is a copy or a call's result is substituted like one assigned once.
@@ -1917,9 +2074,15 @@ bool ShaderMeasure::assigned(const ShaderOperand& target, std::string_view op, c
   // Its chain: the value's; one operation more where it is combined with the old value; a part assigned keeps the
   // chains of the others.
   ShaderOperand made = value;
+  // A step by a constant makes no run longer, turn after turn: unrolled, the compiler adds the steps together.
+  const bool stepped = target.form == ShaderOperand::Variable && innermostLoop() &&
+                       (op == "++" || op == "--" || ((op == "+=" || op == "-=") && value.value.known()));
   if (whole) {
     made.chain = value.chain;
     made.carried = value.carried;
+  } else if (stepped) {
+    made.chain = target.chain;
+    made.carried = -1;
   } else {
     made.chain = std::max(target.chain, value.chain);
     made.carried = std::max(target.carried, value.carried);

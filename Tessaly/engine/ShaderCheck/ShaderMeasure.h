@@ -57,6 +57,7 @@
 #include "ShaderLimits.h"
 #include "ShaderLoops.h"
 #include "ShaderScopes.h"
+#include "ShaderVaries.h"
 
 class ShaderMeasure : private ShaderExpressionContext {
  public:
@@ -85,6 +86,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     bool isConst = false;
     bool isUniform = false;
     bool isVarying = false;
+    bool isInput = false;  // varying, in or attribute
     bool isOut = false, isInout = false;
   };
   // A variable's value as a loop found it, and how much the loop's assignments move it a turn, where each is a step
@@ -93,6 +95,12 @@ class ShaderMeasure : private ShaderExpressionContext {
     ShaderFolded start;
     ShaderValue step;
     bool constant = true;  // each assignment gave it a constant, or stepped it by one
+    int varyingSteps = 0;  // the steps by a value that surely varies (i += count)
+    // Given a constant or a value that surely varies, where no if around the assignment on a condition the
+    // check can fold could pass it by: no counter the driver can count turns by, unless it folds those ifs away.
+    // And how far its steps alone move it a turn.
+    bool reset = false;
+    ShaderValue stepBesidesResets = ShaderValue::integer(0);
   };
   struct Level {
     enum Kind : uint8_t { Block, If, Loop, Do } kind;
@@ -169,6 +177,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     uint32_t serial = 0;  // its level's
     int64_t turns = 0;
     bool sure = false;       // its turns are surely the driver's, each with the whole body
+    bool doubt = false;      // it may turn fewer times, but no more
     bool candidate = false;  // counted once for now: it may stay a loop, if its turns surely cost enough
     bool kept = false;       // its turns surely cost more than the driver unrolls
     int64_t counted = 1;     // the turns its costs count
@@ -307,6 +316,19 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::vector<uint32_t> loopsDiffering(ShaderTokenSpan tokens);
   // Once a loop's condition is read: what it compares.
   void conditionRead(Level& l);
+  // Whether the compiler surely cannot fold the tokens to a constant (shaderSurelyVaries), and what one operand of
+  // them is to it: an input, a uniform or a part of one, a texture read, a conversion of such, a variable that
+  // surely varies, or a constant.
+  bool surelyVaries(ShaderTokenSpan tokens);
+  ShaderOperandClass operandClass(ShaderTokenSpan operand);
+  int variesDepth_ = 0;  // conversions and built-ins whose arguments are being read: a few at most
+  // Whether a loop whose turns the text does not tell stays a loop for the driver too: its condition compares a
+  // value that surely varies, or a counter that starts at one or moves by one. Otherwise the driver may count the
+  // turns where the text could not, and unroll it.
+  bool keptUncounted(const Level& l);
+  // The turns of a loop whose counter is given constants or values that surely vary besides its steps, where the
+  // driver folds away every if around them: 0 where the text does not tell them.
+  int64_t turnsBesidesResets(const Level& l);
   // The steps by which the texture reads among `tokens` scale their coordinates by uniforms, once each is made
   // (uniformSteps): where two reads differ, so does each step before them, an instruction of each read's own that
   // nothing folds (a uniform's value is unknown to the driver).
@@ -411,6 +433,11 @@ class ShaderMeasure : private ShaderExpressionContext {
   bool again_ = false;
   std::unordered_map<uint32_t, int64_t> keptTurns_;
   bool chainWaits_ = false;
+  // A global given no value where it is declared, and wherever it is given one, one that surely varies, where
+  // nothing may pass by the assignment: surely no constant to the compiler (the kernels' dependents, which the
+  // translator's main gives the values of inputs). Only the whole text tells, so where there are such globals the
+  // text is read again, knowing them from the start (variesGlobals_).
+  std::unordered_set<uint32_t> globalsVarying_, globalsOther_, variesGlobals_;
   struct {
     int64_t found = 0;
     ShaderOrigin where, value;

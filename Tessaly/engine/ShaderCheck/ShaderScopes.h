@@ -13,6 +13,10 @@ struct ShaderVariable {
   uint32_t assignments = 0;
   bool substituted = false;  // the compiler substitutes its value where it is read
   bool uniform = false;
+  // Surely no constant to the compiler: an input, or a variable given one value that surely varies, where nothing
+  // may pass by the assignment (shaderSurelyVaries).
+  bool varies = false;
+  bool input = false;  // a varying, in or attribute
   bool local = false;  // declared in a function
   int64_t components = 0;  // a uniform's, all of which reading it loads
   ShaderShape shape;       // its type's

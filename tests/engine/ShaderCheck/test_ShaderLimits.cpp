@@ -117,12 +117,15 @@ TEST(ShaderLimits, ALoopAddsNothingToTheDepthOfTheValuesItsTurnsMake) {
 
 TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
   // One texture read a turn: the reads are the turns of a loop the driver unrolls, and 1 where it keeps the loop.
+  // A loop whose turns the check cannot count, and cannot tell the driver cannot count either (its condition
+  // compares a value that surely varies, or a counter that starts at one, moves by one or is given a constant or
+  // one), counts the turns the driver unrolls: it may count them where the check could not.
   const std::string read = "r += texture2D(t, vec2(a, float(i))).x;";
   const std::string before =
       "uniform sampler2D t;\nuniform int count;\nconst int N = 32;\n#define M 32\nint bound() { return 32; }\n"
       "void inc(inout int i) { i = i + 1; }\nvoid twice(inout int i) { i++; ++i; }\n"
       "void skip(inout int i) { if (r0 > 9.0) i++; }\nvoid set(out int i) { i = 40; }\nfloat r0;\n"
-      "ivec2 origin() { return ivec2(0); }\n";
+      "ivec2 origin() { return ivec2(0); }\nint next(int i) { return i + 1; }\nstruct S { int n; };\n";
   auto loop = [&](const std::string& text) { return shader(text, before); };
   struct Case {
     const char* what;
@@ -157,26 +160,46 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
       {"a for with no condition", "for (int i = 0; ; i++) { if (i == 32) { break; } " + read + " }", 32},
       {"a break that ends it sooner", "for (int i = 0; i < 100; i++) { if (i >= 20) break; " + read + " }", 20},
       {"a break inside an if", "int i = 0;\nwhile (true) { if (r > 9.0) { if (i >= 32) break; } " + read + " i++; }",
-       1},
+       32},
       {"more turns than the driver unrolls", "for (int i = 0; i < 33; i++) { " + read + " }", 1},
       {"a bound the driver cannot know", "for (int i = 0; i < count; i++) { " + read + " }", 1},
-      {"a counter moved in the body", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) i = 40; }", 1},
+      // Given a constant under an if the check cannot fold: the driver cannot count the turns either, unless it
+      // folds the if; a loop that reads textures counts them in doubt all the same.
+      {"a counter moved in the body", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) i = 40; }", 32},
       {"a step the driver cannot know", "for (int i = 0; i < 32; i += count) { " + read + " }", 1},
+      // Spelled otherwise, or folded only by the driver: in doubt, unrolled.
+      {"a condition in brackets", "for (int i = 0; (i < 32); i++) { " + read + " }", 32},
+      {"a condition negated", "for (int i = 0; !(i >= 32); i++) { " + read + " }", 32},
+      {"a condition and true", "for (int i = 0; i < 32 && true; i++) { " + read + " }", 32},
+      {"a bound with nothing of a uniform", "for (int i = 0; i < 32 + count * 0; i++) { " + read + " }", 32},
+      {"nothing of a uniform first", "for (int i = 0; i < count * 0 + 32; i++) { " + read + " }", 32},
+      {"a bound of a uniform less itself", "for (int i = 0; i < count - count; i++) { " + read + " }", 32},
+      {"a bound a structure holds", "S s = S(32);\nfor (int i = 0; i < s.n; i++) { " + read + " }", 32},
+      {"a step in brackets", "for (int i = 0; i < 32; i = (i + 1)) { " + read + " }", 32},
+      {"a step by minus minus one", "for (int i = 0; i < 32; i = i - -1) { " + read + " }", 32},
+      {"a step a function makes", "for (int i = 0; i < 32; i = next(i)) { " + read + " }", 32},
+      // What the driver cannot fold: a uniform, what a conversion, a built-in or arithmetic with constants makes of
+      // one, two uniforms; a start or a step of one; a counter given a constant under an if that does not fold.
+      {"a bound of a uniform's arithmetic", "for (int i = 0; i < count * 2 + 1; i++) { " + read + " }", 1},
+      {"a bound converted", "for (int i = 0; i < int(ceil(a * 4.0)); i++) { " + read + " }", 1},
+      {"a bound of two uniforms", "for (int i = 0; i < int(a / b); i++) { " + read + " }", 1},
+      {"a bound a local holds", "int n = count / 2;\nfor (int i = 0; i < n; i++) { " + read + " }", 1},
+      {"a start of a uniform", "for (int i = count; i < 32; i++) { " + read + " }", 1},
       {"loops inside one another", "for (int j = 0; j < 4; j++) for (int i = 0; i < 8; i++) { " + read + " }", 32},
       // A counter passed to a function's inout parameter moves by the step the function makes, where it is a constant.
       {"a step through a call", "for (int i = 0; i < 32; inc(i)) { " + read + " }", 32},
       {"two steps in a call", "for (int i = 0; i < 64; twice(i)) { " + read + " }", 32},
       {"a step in the body through a call", "int i = 0;\nwhile (i < 32) { " + read + " inc(i); }", 32},
       {"a step the call may not make: in doubt, unrolled", "for (int i = 0; i < 32; skip(i)) { " + read + " }", 32},
-      {"a counter set by a call", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) set(i); }", 1},
+      {"a counter set by a call", "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) set(i); }", 32},
       // A vector's component stepped by a constant from a constant: the driver takes the vector apart and counts it.
       {"a vector's component", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
       {"a component stepped by 2", "int i = 0;\nvec2 c = vec2(0.0, 1.0);\nwhile (c.y < 65.0) { " + read +
        " c.y += 2.0; }", 32},
       {"a component from a start not known", "ivec2 c = ivec2(count);\nfor (int i = 0; c.x < 32; c.x++) { " + read +
-       " }", 1},
+       " }", 32},
       {"a component assigned otherwise too", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; c.x++) { " + read +
-       " c = ivec2(r); }", 1},
+       " c = ivec2(r); }", 32},
       {"a vector made anew of constants", "ivec2 c = ivec2(count);\nc = ivec2(0, count);\n"
        "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
       {"a copy of such a vector", "ivec2 d = ivec2(0);\nivec2 c = ivec2(count);\nc = d;\n"
@@ -188,12 +211,12 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
       {"another component given one", "ivec2 c = ivec2(0);\nc.y = count;\nfor (int i = 0; c.x < 32; c.x++) { " +
        read + " }", 32},
       {"a component given none", "ivec2 c = ivec2(0);\nc.y = count;\nc.x = count;\n"
-       "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 1},
-      {"its other component", "ivec2 c;\nc = ivec2(0, count);\nfor (int i = 0; c.y < 32; c.y++) { " + read + " }", 1},
+       "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
+      {"its other component", "ivec2 c;\nc = ivec2(0, count);\nfor (int i = 0; c.y < 32; c.y++) { " + read + " }", 32},
       {"a component stepped through a call", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; inc(c.x)) { " + read +
        " }", 32},
       {"a component set by a call", "ivec2 c = ivec2(0);\nfor (int i = 0; c.x < 32; c.x++) { " + read +
-       " if (r > 9.0) set(c.x); }", 1},
+       " if (r > 9.0) set(c.x); }", 32},
       // A start made of constants and calls, which the driver may fold once it has inlined them: in doubt, unrolled.
       {"a start a function returns", "int i;\ni = bound() - 32;\nwhile (i < 32) { " + read + " i++; }", 32},
       {"a start made by built-ins", "int i = int(sqrt(0.0));\nwhile (i < 32) { " + read + " i++; }", 32},
@@ -209,11 +232,27 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
        "ivec2 c = ivec2(count);\nif (bound() > 16) c = ivec2(0); else c = origin();\n"
        "for (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
       {"a start an if picks on a uniform", "int i;\nif (count > 16) i = 0; else i = 2;\nwhile (i < 32) { " + read +
-       " i++; }", 1},
+       " i++; }", 32},
       {"a component made by arithmetic with a uniform", "ivec2 d = ivec2(0);\nivec2 c = d + ivec2(count);\n"
-       "c = d + ivec2(count);\nfor (int i = 0; c.x < 32; c.x++) { " + read + " }", 1},
+       "c = d + ivec2(count);\nfor (int i = 0; c.x < 32; c.x++) { " + read + " }", 32},
   };
   for (const Case& c : cases) EXPECT_EQ(measured(ShaderLimit::Samples, loop(c.text)), c.turns) << c.what;
+  // A global that every assignment gives an input's value, as the translator's main gives a kernel's dependents,
+  // varies though it is given it after the function that reads it is read; not one given anything else anywhere,
+  // or a value where it is declared.
+  auto global = [&](const std::string& declared, const std::string& more = "") {
+    return shader("n = int(vn);\nr += g();",
+                  before + declared + "varying float vn;\n" + more +
+                      "float g() { float r = 0.0; for (int i = 0; i < n; i++) { " + read + " } return r; }\n");
+  };
+  expectMeasures(ShaderLimit::Samples, {
+                                           {"a global given an input", global("int n;\n"), 1},
+                                           {"given another value elsewhere",
+                                            global("int n;\n", "void h() { n = n * 2; }\n"), 32},
+                                           {"given a value where declared",
+                                            global("int n = 32;\n", "void h() { n = int(vn); }\n"), 32},
+                                           {"stepped elsewhere", global("int n;\n", "void h() { n++; }\n"), 32},
+                                       });
   // A bound made of a function's parameters is known to the driver once it inlines a call that passes constants:
   // counted as unrolled as far as the driver unrolls.
   const std::string helper =
@@ -288,15 +327,24 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
            loops(32, 9, "s += texture2D(t, vec2(a, b)) + texture2D(t, vec2(b, a));"), 32 * 18},
           {"an array indexed by the rows' counter", loops(32, 32, read + "\ns *= w[y];"), 1024},
           {"an array indexed by the columns' counter", loops(32, 32, read + "\ns *= w[x];"), 1024},
-          {"a break", loops(32, 32, read + "\nif (s.x > 9.0) break;"), 1024},
+          // Where the rows may turn fewer times, they may be few enough to unroll: as many count as a row's sure
+          // cost allows the driver to unroll, or hold the reads it could make, whichever is more.
+          {"a break", loops(32, 32, read + "\nif (s.x > 9.0) break;"), 13 * 32},
           {"rows bounded by a parameter",
            shader("gl_FragColor = g(32);",
                   before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = 0; y < n; y++)\n" +
                       "for (int x = 0; x < 32; x++) " + read + "\nreturn s; }\n"),
-           1024},
+           13 * 32},
           {"rows of a do-while", shader("vec4 s = vec4(0.0);\nint y = 0;\ndo { for (int x = 0; x < 32; x++) " + read +
                                             " y++; } while (y < 32);\ngl_FragColor = s;", before),
-           1024},
+           13 * 32},
+          // A read a turn surely costs one instruction more where a sum takes it in, none where a maximum does: the
+          // driver could unroll 26 such rows.
+          {"rows bounded by a parameter, of the greatest of the reads",
+           shader("gl_FragColor = g(32);",
+                  before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = 0; y < n; y++)\n" +
+                      "for (int x = 0; x < 32; x++) s = max(s, texture2D(t, vec2(float(x), float(y))));\nreturn s; }\n"),
+           26 * 32},
       });
 }
 
@@ -400,10 +448,29 @@ TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) 
                      {"two such loops one after the other", kernel(rows(32, "s") + rows(32, "u")), 4 + 2 * 13 * 40},
                      {"a chain past the limit within one row is still counted whole",
                       kernel(rows(32, "s", repeated(600, "r = r * 0.5 + a;\n"))), 4 + 13 * 1240},
+                     // Counters that start where a call says make no run through their turns: 32 columns of
+                     // 13 rows in doubt, each read a step of the sum, and 2 operations more.
+                     {"rows from where a call says",
+                      shader("gl_FragColor = g(2) * r;",
+                             before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = -n; y <= n; y++)\n" +
+                                 "for (int x = -n; x <= n; x++) s += texture2D(t, vec2(float(x), float(y)));\n" +
+                                 "return s; }\n"),
+                      2 + 13 * 32},
+                     {"a value each turn makes afresh from such a counter",
+                      shader("gl_FragColor = g(2);",
+                             before + "vec4 g(int n) {\nvec4 c = vec4(0.0);\nfor (int x = -n; x <= n; x++)\n" +
+                                 "c = texture2D(t, vec2(float(x), 0.0)) * a;\nreturn c; }\n"),
+                      2},
+                     // A counter given a constant under an if besides its steps: the driver counts the turns
+                     // its steps make where it folds the if away, or keeps the loop (the chain counts 4 turns, and
+                     // 3 operations around them, the sums being constants).
+                     {"a counter given a constant under an if",
+                      kernel("for (int y = 0; y < 4; y++) {\n" + chain + "if (r > 8.0) y = 40;\n}\n"), 3 + 4 * 40},
+                     // Rows that may end sooner, by a break, count no more turns than rows that may not.
+                     {"a break", kernel(rows(32, "s", "if (r > 8.0) break;\n")), 4 + 13 * 40},
                      // Where the driver may unroll the rows for all the text tells, every turn counts.
                      {"rows of 8 reads", kernel(rows(8, "s")), 4 + 32 * 40},
                      {"an array indexed by the rows' counter", kernel(rows(32, "s", "r *= w[y];\n")), 4 + 32 * 41},
-                     {"a break", kernel(rows(32, "s", "if (r > 8.0) break;\n")), 4 + 32 * 40},
                  });
 }
 
@@ -475,7 +542,9 @@ TEST(ShaderLimits, WhatAnIfAssignsIsNoConstantAfterItAndIsPickedByOneOperationMo
                       shader("if (a > b) {\nr = 2.0;\nr = r * a;\nr = r * a;\n}\nr = abs(r);"), 3 + 2},
                  });
   // A bound an if assigns is no constant where the ways through it differ: the driver cannot count the loop, and
-  // keeps it. Its else starts from what the variables held before the if (the loop after "else " is read in it).
+  // keeps it, unless it folds the if's condition, which the check cannot tell: in doubt, the loop counts the turns
+  // the driver unrolls. Its else starts from what the variables held before the if (the loop after "else " is read
+  // in it).
   auto reads = [](const std::string& bound) {
     return shader("vec4 s = vec4(0.0);\nint n = 2;\n" + bound +
                       "for (int i = 0; i < n; i++) s += texture2D(t, vec2(float(i)));\ngl_FragColor = s;",
@@ -484,14 +553,14 @@ TEST(ShaderLimits, WhatAnIfAssignsIsNoConstantAfterItAndIsPickedByOneOperationMo
   expectMeasures(ShaderLimit::Samples,
                  {
                      {"a bound assigned before the loop", reads("n = 8;\n"), 8},
-                     {"a bound assigned in an if", reads("if (a > b) n = 8;\n"), 1},
-                     {"in an if and its else", reads("if (a > b) n = 8;\nelse n = 4;\n"), 1},
+                     {"a bound assigned in an if", reads("if (a > b) n = 8;\n"), 32},
+                     {"in an if and its else", reads("if (a > b) n = 8;\nelse n = 4;\n"), 32},
                      {"the same both ways", reads("if (a > b) n = 8;\nelse n = 8;\n"), 8},
                      {"what it held already", reads("n = 8;\nif (a > b) n = 8;\n"), 8},
                      {"read in the else", reads("if (a > b) n = 8;\nelse "), 2},
                      {"an if that returns after it assigns", reads("if (a > b) { n = 8; return; }\n"), 2},
                      {"an else that ends in a discard", reads("if (a > b) n = 8;\nelse { n = 4; discard; }\n"), 8},
-                     {"a return in an if inside it", reads("if (a > b) { n = 8; if (b > a) return; }\n"), 1},
+                     {"a return in an if inside it", reads("if (a > b) { n = 8; if (b > a) return; }\n"), 32},
                      {"read in the else of an if around the one that assigns it",
                       reads("if (a > b) { if (b > a) n = 8; }\nelse "), 2},
                  });
