@@ -849,8 +849,9 @@ void ShaderMeasure::loopEnded(const Level& l) {
   // The chains through it count the turns its costs count, once the first reading has told them.
   const auto counted = keptTurns_.find(l.serial);
   chainsThrough(l, counted == keptTurns_.end() ? turns : counted->second);
+  if (Level* outer = innermostLoop()) outer->keepsLoop = outer->keepsLoop || turns == 0 || l.keepsLoop;
   for (const auto& read : l.counterReads)
-    if (turns < 2 || read.first != compared) readConstants(read.second.count, read.second.line);
+    if (turns < 2 || l.keepsLoop || read.first != compared) readConstants(read.second.count, read.second.line);
   if (turns < 2 || r.candidate) return;
   current_->own.repeatSince(l.before, turns);
   for (size_t i = l.callsBefore; i < current_->calls.size(); ++i) {

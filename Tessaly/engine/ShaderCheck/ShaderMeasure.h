@@ -143,6 +143,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     size_t record = 0;
     int64_t indicesBefore = 0;
     bool exits = false;
+    bool keepsLoop = false;  // a loop inside it stays a loop: the driver unrolls no loop around one it keeps
     // The variables its condition compares, one each side, by name and by id: the counter, where the loop turns a
     // number of times the driver counts, whether its step comes before what reads it or after. And the reads of
     // constant tables indexed by one of them, by that variable: free if it is the counter of a loop the compiler

@@ -704,6 +704,10 @@ TEST(ShaderLimits, ReadsOfConstantTablesAtIndicesThatAreNoConstantsAreCounted) {
            0},
           {"the counter of a loop the compiler keeps",
            shader("mat4 m = mat4(1.0);\nfor (int i = 0; i < int(a); i++) r += m[i].x + m[i].y;"), 2},
+          {"the counter of a loop around one the compiler keeps",
+           shader("mat4 m = mat4(1.0);\nfor (int i = 0; i < 2; i++) { r += m[i].x; for (int j = 0; j < int(a); j++) "
+                  "r *= b; }"),
+           1},
           {"the turns of an unrolled loop read one copy",
            shader("mat4 m = mat4(1.0);\n" + k + "for (int i = 0; i < 32; i++) r += m[k].x;"), 1},
           {"tables that are no constants: from a uniform, assigned again, of a value not constant",
