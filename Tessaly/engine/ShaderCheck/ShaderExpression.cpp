@@ -416,6 +416,7 @@ bool ShaderExpression::closeBracket(const ShaderToken& at) {
     array.origin = done.baseOrigin;
     array.name = done.baseName;
     array.form = done.baseForm;
+    array.shape = done.baseShape;
     if (!context_.indexed(array, index, at)) stopped_ = true;
     array.name = {};
     array.form = Operand::Other;
@@ -596,6 +597,9 @@ ShaderExpression::Result ShaderExpression::read(ShaderTokenSource& source, bool 
       if (!t.is(".")) {
         operands_.back().shape = a.shape;
         operation(a.shape.components() - 1);
+      } else if (selects && a.shape.structure) {
+        // A structure's member, though named like a swizzle ("s.a").
+        operands_.back().shape = context_.memberShape(a.shape, member.text);
       } else if (selects && swizzle(member.text) && member.text.size() <= 4) {
         operands_.back().shape = ShaderShape::vector(static_cast<uint8_t>(member.text.size()));
       }

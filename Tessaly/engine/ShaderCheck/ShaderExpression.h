@@ -89,6 +89,8 @@ class ShaderExpressionContext {
   virtual bool reached(const ShaderOperand& deepest, const ShaderToken& at) = 0;
   // Parentheses inside one another, each time they go one deeper. False stops the reading.
   virtual bool parenthesized(int64_t depth, const ShaderToken& at) = 0;
+  // The shape of a structure's member; one not known where there is no such member.
+  virtual ShaderShape memberShape(const ShaderShape& structure, std::string_view member) = 0;
 };
 
 class ShaderExpression {

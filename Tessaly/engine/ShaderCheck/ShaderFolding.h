@@ -75,6 +75,7 @@ class ShaderFolding : private ShaderExpressionContext {
   bool indexed(const ShaderOperand&, const ShaderOperand&, const ShaderToken&) override { return true; }
   bool reached(const ShaderOperand&, const ShaderToken&) override { return true; }
   bool parenthesized(int64_t, const ShaderToken&) override { return true; }
+  ShaderShape memberShape(const ShaderShape&, std::string_view) override { return ShaderShape(); }
 
   ShaderScopes& scopes_;
   const std::unordered_map<std::string_view, ShaderValue>& constants_;

@@ -212,6 +212,7 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
   if (t.is("struct")) {
     size = structure();
     lastTypeShape_ = ShaderShape();
+    lastTypeShape_.structure = lastStructure_;
   } else {
     if (t.kind != ShaderToken::Identifier) return -1;
     take();
@@ -220,6 +221,8 @@ int64_t ShaderMeasure::type(Qualifiers& qualifiers) {
       const auto s = structures_.find(t.text);
       lastTypeIsStructure_ = s != structures_.end();
       size = lastTypeIsStructure_ ? s->second : 1;
+      const auto n = structureNumbers_.find(t.text);
+      if (n != structureNumbers_.end()) lastTypeShape_.structure = n->second;
     }
   }
   lastTypeName_ = last_.text;
@@ -237,9 +240,11 @@ int64_t ShaderMeasure::structure() {
     std::string_view name;
     int64_t size = 0;
     int64_t depth = 1;
+    std::unordered_map<std::string_view, ShaderShape> members;
   };
   std::vector<Open> open;
   ShaderToken t;
+  ShaderShape memberShape;  // of the type of the members being declared
   auto begin = [&]() {
     take();  // "struct"
     Open o;
@@ -250,6 +255,9 @@ int64_t ShaderMeasure::structure() {
     if (!peek(t) || !t.is("{")) {
       // A structure type used by name.
       const auto s = structures_.find(o.name);
+      const auto n = structureNumbers_.find(o.name);
+      memberShape = ShaderShape();
+      memberShape.structure = lastStructure_ = n == structureNumbers_.end() ? 0 : n->second;
       return s == structures_.end() ? int64_t(1) : s->second;
     }
     take();
@@ -265,15 +273,25 @@ int64_t ShaderMeasure::structure() {
     if (memberSize < 0) {
       if (t.is("}")) {
         take();
-        const Open done = open.back();
+        Open done = std::move(open.back());
         open.pop_back();
+        // Numbered as far as a number goes; past that, its members' shapes are not known.
+        uint16_t number = 0;
+        if (structureMembers_.size() < UINT16_MAX) {
+          structureMembers_.push_back(std::move(done.members));
+          number = static_cast<uint16_t>(structureMembers_.size());
+        }
+        lastStructure_ = number;
         if (!done.name.empty()) {
           structures_[done.name] = done.size;
           structureDepths_[done.name] = done.depth;
+          structureNumbers_[done.name] = number;
         }
         if (open.empty()) return done.size;
         memberSize = done.size;
         memberDepth = done.depth;
+        memberShape = ShaderShape();
+        memberShape.structure = number;
         continue;
       }
       if (t.is(";")) {
@@ -294,6 +312,8 @@ int64_t ShaderMeasure::structure() {
         take();
         continue;
       }
+      memberShape = lastTypeShape_;
+      memberShape.array = lastTypeIsArray_;
       memberDepth = 0;
       {
         const auto d = structureDepths_.find(lastTypeName_);
@@ -303,12 +323,18 @@ int64_t ShaderMeasure::structure() {
     }
     // The member names of the type just read.
     if (t.kind == ShaderToken::Identifier) {
+      const std::string_view name = t.text;
       take();
       int64_t elements = 1;
-      while (!stopped_ && peek(t) && t.is("[")) elements = multiply(elements, arraySize());
+      ShaderShape shape = memberShape;
+      while (!stopped_ && peek(t) && t.is("[")) {
+        elements = multiply(elements, arraySize());
+        shape.array = true;
+      }
       const int64_t member = multiply(memberSize, elements);
       if (!within(ShaderLimit::ArrayElements, member, last_.line)) return 0;
       Open& o = open.back();
+      o.members[name] = shape;
       o.size = add(o.size, member);
       o.depth = std::max(o.depth, memberDepth + 1);
       within(ShaderLimit::StructureNesting, o.depth + static_cast<int64_t>(open.size()) - 1, last_.line);
@@ -318,6 +344,13 @@ int64_t ShaderMeasure::structure() {
     if (!t.is("}")) take();
   }
   return 1;
+}
+
+ShaderShape ShaderMeasure::memberShape(const ShaderShape& structure, std::string_view member) {
+  if (structure.structure == 0 || structure.structure > structureMembers_.size()) return ShaderShape();
+  const auto& members = structureMembers_[structure.structure - 1];
+  const auto m = members.find(member);
+  return m == members.end() ? ShaderShape() : m->second;
 }
 
 int64_t ShaderMeasure::arraySize() {
@@ -391,6 +424,7 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     v.shape = lastTypeShape_;
     v.shape.array = array;
     v.table = (array || lastTypeIsMatrix_) && !lastTypeIsStructure_ && !v.uniform;
+    v.structure = lastTypeIsStructure_ && !array && !v.uniform;
     if (peek(t) && t.is("=")) {
       take();
       const size_t from = recordFrom();
@@ -408,7 +442,7 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
         for (int64_t k = 0; k < typeSize && folded.noVariables; ++k)
           if (!v.lanes[k].known()) v.lanesFromCalls |= static_cast<uint8_t>(1u << k);
       }
-      v.constantTable = v.table && (qualifiers.isConst || folded.ofConstants);
+      v.constantTable = (v.table || v.structure) && (qualifiers.isConst || folded.ofConstants);
       v.varies = current_ && !array && !lastTypeIsStructure_ && surelyVaries(recorded(from));
       recordDone();
       initialized = true;
@@ -2123,7 +2157,10 @@ bool ShaderMeasure::indexed(const ShaderOperand& array, const ShaderOperand& ind
   // A constant table read at an index the compiler cannot fold. (A part of one, m[i][k], is a copy of the part
   // once m[i] folds, and no table when it does not: the copy of m is counted already.) A matrix constructed where
   // it is read counts whatever it is made of.
-  const ShaderVariable* table = array.form == ShaderOperand::Variable ? scopes_.find(array.name) : nullptr;
+  // A table that is a member of a structure of constants is one too (s.m[k]).
+  const bool member = array.form == ShaderOperand::Selection && (array.shape.matrix() || array.shape.array);
+  const ShaderVariable* table = array.form == ShaderOperand::Variable || member ? scopes_.find(array.name) : nullptr;
+  if (member && table && !table->structure) table = nullptr;
   const bool constructed = array.form == ShaderOperand::Call && isMatrixType(array.name);
   if (!current_ || !(constructed || (table && table->constantTable))) return true;
   uint32_t id = 0;

@@ -357,6 +357,7 @@ class ShaderMeasure : private ShaderExpressionContext {
   // `count` more reads of constant tables in the function being read, the last on `line`.
   bool readConstants(int64_t count, uint32_t line);
   bool reached(const ShaderOperand& deepest, const ShaderToken& at) override;
+  ShaderShape memberShape(const ShaderShape& structure, std::string_view member) override;
   bool parenthesized(int64_t depth, const ShaderToken& at) override;
 
   // The tokens as the expression reader takes them, counted like every other.
@@ -405,6 +406,10 @@ class ShaderMeasure : private ShaderExpressionContext {
 
   std::unordered_map<std::string_view, int64_t> structures_;  // a structure's size in components
   std::unordered_map<std::string_view, int64_t> structureDepths_;
+  // The shapes of each structure's members, by its number less one, and the numbers of the named ones.
+  std::vector<std::unordered_map<std::string_view, ShaderShape>> structureMembers_;
+  std::unordered_map<std::string_view, uint16_t> structureNumbers_;
+  uint16_t lastStructure_ = 0;  // the number of the structure defined last
   std::unordered_map<std::string_view, ShaderValue> constants_;
   ShaderScopes scopes_;
   ShaderFolding folding_{scopes_, constants_};

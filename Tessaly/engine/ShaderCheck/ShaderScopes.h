@@ -37,7 +37,9 @@ struct ShaderVariable {
   uint32_t loop = 0;
   int64_t parts[4] = {0, 0, 0, 0};  // the chain of each component of a vector (the longest is `chain`)
   bool table = false;  // a matrix or an array, which an index selects a part of
-  // A table whose one value is made of constants: the compiler makes a constant of it, one copy wherever it is read.
+  bool structure = false;  // a structure, whose members may be such
+  // A table (or a structure) whose one value is made of constants: the compiler makes a constant of it, one copy
+  // wherever it is read.
   bool constantTable = false;
 
   // A component that is a constant, or made of constants and calls only.

@@ -6,6 +6,7 @@ struct ShaderShape {
   uint8_t rows = 0;     // components of a vector, or of a matrix's column; 0 for a shape that is not known
   uint8_t columns = 1;  // more than 1 for a matrix
   bool array = false;   // an array of values of this shape
+  uint16_t structure = 0;  // a structure's, by its number (from 1, in the order of the definitions); 0 for none
 
   bool known() const { return rows != 0; }
   bool matrix() const { return columns > 1; }

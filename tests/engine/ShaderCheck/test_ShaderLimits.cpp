@@ -343,7 +343,8 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
           {"rows bounded by a parameter, of the greatest of the reads",
            shader("gl_FragColor = g(32);",
                   before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = 0; y < n; y++)\n" +
-                      "for (int x = 0; x < 32; x++) s = max(s, texture2D(t, vec2(float(x), float(y))));\nreturn s; }\n"),
+                      "for (int x = 0; x < 32; x++)\ns = max(s, texture2D(t, vec2(float(x), float(y))));\n" +
+                      "return s; }\n"),
            26 * 32},
       });
 }
@@ -704,6 +705,8 @@ TEST(ShaderLimits, ReadsOfConstantTablesAtIndicesThatAreNoConstantsAreCounted) {
            0},
           {"the counter of a loop the compiler keeps",
            shader("mat4 m = mat4(1.0);\nfor (int i = 0; i < int(a); i++) r += m[i].x + m[i].y;"), 2},
+          {"a structure's member",
+           shader("const S s = S(mat4(1.0));\n" + k + "r = s.m[k].x + s.m[k].y;", "struct S { mat4 m; };\n"), 2},
           {"the counter of a loop around one the compiler keeps",
            shader("mat4 m = mat4(1.0);\nfor (int i = 0; i < 2; i++) { r += m[i].x; for (int j = 0; j < int(a); j++) "
                   "r *= b; }"),
@@ -1011,7 +1014,8 @@ int64_t workOf(const std::string& body, const std::string& before) {
 TEST(ShaderLimits, OperationsCountTheWorkOfVectorsMatricesAndBuiltIns) {
   const std::string names =
       "uniform vec4 w;\nuniform mat4 m, p;\nuniform mat3 q;\nuniform vec3 u;\nstruct S { vec4 col; };\n"
-      "uniform S s;\nvec4 g(float x) { return vec4(x); }\nvec4 h(vec4 x) { return sin(x); }\n";
+      "uniform S s;\nstruct T { mat4 a, b; S c[2]; struct { vec2 x; } d; };\nuniform T k[2];\n"
+      "vec4 g(float x) { return vec4(x); }\nvec4 h(vec4 x) { return sin(x); }\n";
   const struct {
     const char* what;
     const char* body;
@@ -1035,7 +1039,10 @@ TEST(ShaderLimits, OperationsCountTheWorkOfVectorsMatricesAndBuiltIns) {
       {"a constructor costs nothing, what it makes is a vector", "vec4 c = vec4(a) * a;", 3},
       {"a function of the shader's gives its own shape", "float c = f(a) * a; vec4 d = g(a) * a;", 0 + 3},
       {"and its work at each call", "vec4 c = h(v) + h(w);", 2 * (4 * 30 - 1) + 3},
-      {"a shape not known counts as the widest vector", "vec4 c = s.col * a;", 3},
+      {"a structure's members have their types' shapes", "vec4 c = s.col * a;", 3},
+      {"though named like a swizzle", "mat4 c = k[1].a * k[0].b;", 2 * 16 * 4 - 1},
+      {"inside structures and arrays of them", "vec4 c = k[0].c[1].col * a; vec2 d = k[1].d.x * a;", 3 + 1},
+      {"a shape not known counts as the widest vector", "vec4 c = s.nothing * a;", 3},
       {"an unrolled loop: each turn", "vec4 c = v; for (int i = 0; i < 32; i++) c = sin(c);", 32 * (4 * 30 - 1)},
   };
   for (const auto& r : rows) EXPECT_EQ(workOf(r.body, names), r.expected) << r.what << "\n" << r.body;
