@@ -419,7 +419,6 @@ void ShaderMeasure::declarators(int64_t typeSize, Qualifiers qualifiers, const S
     ShaderVariable v;
     v.uniform = qualifiers.isUniform;
     v.input = qualifiers.isInput && !current_;
-    v.varies = v.input;
     v.components = multiply(typeSize, elements);
     v.shape = lastTypeShape_;
     v.shape.array = array;
@@ -1342,18 +1341,17 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
       readsVariable = variableAt(part->made, k) && scopes_.find(part->made[k].text);
     const bool reset = part && part->whole &&
                        ((part->value.value.known() && !readsVariable) || (!step.known() && surelyVaries(part->made)));
-    // The ifs inside each loop around, and of them those whose conditions the check can fold, from the innermost
-    // out. A step by a value that surely varies counts only where no if may pass it by.
-    size_t ifs = 0, foldingIfs = 0;
+    // The ifs inside each loop around, from the innermost out: a step by a value that surely varies counts only
+    // where no if may pass it by.
+    size_t ifs = 0;
     for (auto l = levels_.rbegin(); l != levels_.rend(); ++l) {
       ifs += l->kind == Level::If;
-      foldingIfs += l->kind == Level::If && (l->conditionFolds || l->conditionFromParameters);
       if (l->kind != Level::Loop && l->kind != Level::Do) continue;
       Moved& moved = l->moved.emplace(id, Moved{a.second, ShaderValue::integer(0)}).first->second;
       moved.step = shaderArithmetic("+", moved.step, step);
       moved.constant = moved.constant && (v.value.known() || v.fromCalls);
       moved.varyingSteps += stepVaries && ifs == 0;
-      moved.reset = moved.reset || (reset && foldingIfs == 0);
+      moved.reset = moved.reset || reset;
       if (!reset) moved.stepBesidesResets = shaderArithmetic("+", moved.stepBesidesResets, step);
     }
     // Its components: one stepped by a constant moves by it, the others stay; a vector made anew of constants, or a

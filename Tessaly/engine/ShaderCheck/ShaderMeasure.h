@@ -96,9 +96,8 @@ class ShaderMeasure : private ShaderExpressionContext {
     ShaderValue step;
     bool constant = true;  // each assignment gave it a constant, or stepped it by one
     int varyingSteps = 0;  // the steps by a value that surely varies (i += count)
-    // Given a constant or a value that surely varies, where no if around the assignment on a condition the
-    // check can fold could pass it by: no counter the driver can count turns by, unless it folds those ifs away.
-    // And how far its steps alone move it a turn.
+    // Given a constant or a value that surely varies: no counter the driver can count turns by, unless it folds
+    // away the ifs around those assignments. And how far its steps alone move it a turn, the turns it then counts.
     bool reset = false;
     ShaderValue stepBesidesResets = ShaderValue::integer(0);
   };

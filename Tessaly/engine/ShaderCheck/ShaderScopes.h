@@ -13,8 +13,8 @@ struct ShaderVariable {
   uint32_t assignments = 0;
   bool substituted = false;  // the compiler substitutes its value where it is read
   bool uniform = false;
-  // Surely no constant to the compiler: an input, or a variable given one value that surely varies, where nothing
-  // may pass by the assignment (shaderSurelyVaries).
+  // Surely no constant to the compiler, as an input or a uniform is: a variable given one value that surely varies,
+  // where nothing may pass by the assignment (shaderSurelyVaries).
   bool varies = false;
   bool input = false;  // a varying, in or attribute
   bool local = false;  // declared in a function

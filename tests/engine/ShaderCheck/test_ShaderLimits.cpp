@@ -185,6 +185,8 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
       {"a bound of two uniforms", "for (int i = 0; i < int(a / b); i++) { " + read + " }", 1},
       {"a bound a local holds", "int n = count / 2;\nfor (int i = 0; i < n; i++) { " + read + " }", 1},
       {"a start of a uniform", "for (int i = count; i < 32; i++) { " + read + " }", 1},
+      {"a step of a uniform an if may pass by",
+       "for (int i = 0; i < 32; i++) { " + read + " if (r > 9.0) i += count; }", 32},
       {"loops inside one another", "for (int j = 0; j < 4; j++) for (int i = 0; i < 8; i++) { " + read + " }", 32},
       // A counter passed to a function's inout parameter moves by the step the function makes, where it is a constant.
       {"a step through a call", "for (int i = 0; i < 32; inc(i)) { " + read + " }", 32},
