@@ -126,6 +126,27 @@ const Shape kShapes[] = {
        }
        return "uniform float a;\nvoid main() {\n" + blocks + "gl_FragColor = vec4(a);\n}\n";
      }},
+    // Functions whose loops count by a parameter, n of them, each called with 16 constants: their bodies read again
+    // for each call, as far as the text's length allows.
+    {"bound-calls", 50, 200,
+     [](long n) {
+       const std::string functions = numbered(n, [](long k) {
+         return "float f" + num(k) + "(int n) { float r = 0.0; for (int i = 0; i < n; i++) { r += a * float(i) + " +
+                repeated(20, "a * b + ") + "b; } return r; }\n";
+       });
+       const std::string calls = numbered(n, [](long k) {
+         return numbered(16, [k](long c) { return "r += f" + num(k) + "(" + num(c + 1) + ");\n"; });
+       });
+       return "uniform float a;\nuniform float b;\n" + functions + "void main() {\nfloat r = 0.0;\n" + calls +
+              "gl_FragColor = vec4(r);\n}\n";
+     }},
+    // Calls of such a function n deep in one another's arguments, the innermost given a constant.
+    {"bound-nested-calls", 2000, 8000,
+     [](long n) {
+       return "uniform float a;\nfloat f(int n) { float r = 0.0; for (int i = 0; i < n; i++) r += a; return r; }\n"
+              "void main() {\nfloat r = " +
+              repeated(n, "f(int(") + "2" + repeated(n, "))") + ";\ngl_FragColor = vec4(r);\n}\n";
+     }},
     // Ordinary statements, n of them: kept at the smaller size, past the tokens' limit at the larger.
     {"statements", 2000, 8000,
      [](long n) {

@@ -109,9 +109,10 @@ bool ShaderMeasure::stop(ShaderLimit limit, int64_t found, ShaderOrigin where, S
   if (!stopped_) {
     stopped_ = true;
     auto name = [&](int32_t function) {
-      if (function >= 0 && static_cast<size_t>(function) < functions_.size())
-        return std::string(functions_[function].name);
-      return current_ ? std::string(current_->name) : std::string(open_);
+      // A body read again with constants for parameters is told by its function's name.
+      std::string_view named = current_ ? current_->name : open_;
+      if (function >= 0 && static_cast<size_t>(function) < functions_.size()) named = functions_[function].name;
+      return std::string(named.substr(0, named.find('(')));
     };
     finding_.limit = limit;
     finding_.found = found;
@@ -158,7 +159,12 @@ bool ShaderMeasure::run() {
   // turns the loops it keeps count.
   if (!stopped_ && chainWaits_) return readAgain();
   for (uint32_t id : globalsOther_) globalsVarying_.erase(id);
-  if (!stopped_ && !again_ && !globalsVarying_.empty()) return readAgain();
+  // Every function whose loops count by its parameters is read again as nothing called it (readBound).
+  // Not one with overloads: which one a call picks, the check does not tell.
+  if (!again_)
+    for (std::string_view function : byParameters_) bound_[function];
+  for (auto b = bound_.begin(); b != bound_.end();) b = defined_[b->first].size() > 1 ? bound_.erase(b) : std::next(b);
+  if (!stopped_ && !again_ && (!globalsVarying_.empty() || !bound_.empty())) return readAgain();
   if (!stopped_) functionsDone();
   return !stopped_;
 }
@@ -170,6 +176,8 @@ bool ShaderMeasure::readAgain() {
   again.keptTurns_ = std::move(keptTurns_);
   for (uint32_t id : globalsOther_) globalsVarying_.erase(id);
   again.variesGlobals_ = std::move(globalsVarying_);
+  again.bound_ = std::move(bound_);
+  again.boundBudget_ = add(multiply(kBoundReadings, static_cast<int64_t>(read_.size())), kBoundTokens);
   stopped_ = !again.run();
   counts_ = again.counts_;
   open_ = again.open_;
@@ -563,28 +571,8 @@ void ShaderMeasure::function(const ShaderToken& name) {
     define(name);
     return;
   }
-  // Its parameters and body, kept as they are read, up to the ")" and the "}" or ";" that end them.
   Waiting w{name, {}, 0};
-  ShaderToken t;
-  int depth = 0;
-  bool parameters = true;
-  while (!stopped_ && peek(t)) {
-    // No ")": no function, and what follows is read as ever.
-    if (parameters && (t.is("{") || t.is(";")) && !w.tokens.empty()) return;
-    take();
-    w.tokens.push_back(t);
-    if (t.is("(") || t.is("{")) ++depth;
-    if ((t.is(")") || t.is("}")) && --depth == 0) {
-      if (!parameters || !peek(t) || !(t.is("{") || t.is(";"))) break;
-      parameters = false;
-      if (t.is(";")) {
-        take();
-        w.tokens.push_back(t);
-        break;
-      }
-    }
-  }
-  if (stopped_) return;
+  if (!definition(w.tokens) || stopped_) return;
 
   // The names it calls that are declared and not yet defined.
   std::vector<std::string_view> awaited;
@@ -600,6 +588,29 @@ void ShaderMeasure::function(const ShaderToken& name) {
   waiting_.push_back(std::move(w));
   if (!waiting_.back().pending) ready_.push_back(waiting_.size() - 1);
   readWaiting(false);
+}
+
+bool ShaderMeasure::definition(std::vector<ShaderToken>& tokens) {
+  ShaderToken t;
+  int depth = 0;
+  bool parameters = true;
+  while (!stopped_ && peek(t)) {
+    // No ")": no function, and what follows is read as ever.
+    if (parameters && (t.is("{") || t.is(";")) && !tokens.empty()) return false;
+    take();
+    tokens.push_back(t);
+    if (t.is("(") || t.is("{")) ++depth;
+    if ((t.is(")") || t.is("}")) && --depth == 0) {
+      if (!parameters || !peek(t) || !(t.is("{") || t.is(";"))) break;
+      parameters = false;
+      if (t.is(";")) {
+        take();
+        tokens.push_back(t);
+        break;
+      }
+    }
+  }
+  return true;
 }
 
 void ShaderMeasure::readWaiting(bool all) {
@@ -628,7 +639,35 @@ void ShaderMeasure::readWaiting(bool all) {
   }
 }
 
+void ShaderMeasure::Profile::widen(const Profile& other) {
+  if (other.returned > returned) {
+    returned = other.returned;
+    returnedOrigin = other.returnedOrigin;
+  }
+  if (other.deepest > deepest) {
+    deepest = other.deepest;
+    deepestOrigin = other.deepestOrigin;
+  }
+  returnedChain = std::max(returnedChain, other.returnedChain);
+  longestChain = std::max(longestChain, other.longestChain);
+  ifs = std::max(ifs, other.ifs);
+}
+
 void ShaderMeasure::define(const ShaderToken& name) {
+  if (binding_ || !again_ || !bound_.count(name.text)) {
+    defineOnce(name);
+    return;
+  }
+  // A function read again for calls that give its parameters constants: its tokens kept, and read as they are
+  // for calls that give none, and for each call that gives some.
+  std::vector<ShaderToken> tokens;
+  if (!definition(tokens) || stopped_) return;
+  if (!within(ShaderLimit::Functions, add(static_cast<int64_t>(functions_.size()), 1), name.line)) return;
+  readKept(name, tokens, nullptr);
+  if (!stopped_) readBound(name, tokens);
+}
+
+void ShaderMeasure::defineOnce(const ShaderToken& name) {
   ShaderToken t;
   if (peek(t) && t.is("(")) take();
   // The parameters share their scope with the body's outermost declarations.
@@ -671,6 +710,17 @@ void ShaderMeasure::define(const ShaderToken& name) {
     const ShaderOperand argument;
     ShaderVariable v;
     v.fromParameters = true;
+    const size_t at = passed.size();
+    if (binding_ && binding_->opaque) {
+      v.fromParameters = false;
+      v.varies = true;
+    } else if (binding_ && at < binding_->values.size() && !array && !qualifiers.isOut && !qualifiers.isInout) {
+      // A constant an int takes as it stands, and a float converted.
+      const ShaderValue given = binding_->values[at];
+      if (lastTypeName_ == "int" && given.kind == ShaderValue::Int) v.value = given;
+      if (lastTypeName_ == "float" && given.known()) v.value = ShaderValue::real(given.asFloat());
+      v.fromParameters = !v.value.known();
+    }
     // Whatever a call passes, a constant table too.
     v.table = v.constantTable = array || lastTypeIsMatrix_;
     v.shape = lastTypeShape_;
@@ -687,7 +737,8 @@ void ShaderMeasure::define(const ShaderToken& name) {
       if (!defined_[name.text].count(parameters)) undefined_.emplace(name.text, std::vector<size_t>());
     }
     functions_.pop_back();
-  } else if (within(ShaderLimit::Functions, static_cast<int64_t>(functions_.size()), name.line)) {
+  } else if (binding_ || softly_ ||
+             within(ShaderLimit::Functions, static_cast<int64_t>(functions_.size()), name.line)) {
     currentProfile_ = Profile();
     floor_ = ShaderFloor();
     made_.clear();
@@ -706,18 +757,8 @@ void ShaderMeasure::define(const ShaderToken& name) {
     if (!stopped_) floorsDone();
     if (!stopped_) chainsSettled();
     if (levels_.empty()) open_ = std::string_view();
-    Profile& p = profiles_[f.name];
-    if (currentProfile_.returned > p.returned) {
-      p.returned = currentProfile_.returned;
-      p.returnedOrigin = currentProfile_.returnedOrigin;
-    }
-    if (currentProfile_.deepest > p.deepest) {
-      p.deepest = currentProfile_.deepest;
-      p.deepestOrigin = currentProfile_.deepestOrigin;
-    }
-    p.returnedChain = std::max(p.returnedChain, currentProfile_.returnedChain);
-    p.longestChain = std::max(p.longestChain, currentProfile_.longestChain);
-    p.ifs = std::max(p.ifs, ifsBefore_);
+    currentProfile_.ifs = ifsBefore_;
+    profiles_[f.name].widen(currentProfile_);
     // The compiler may pick any overload: a call surely costs what the cheapest does, and may index what any does.
     const auto known = floors_.emplace(f.name, floor_);
     if (!known.second) {
@@ -970,9 +1011,11 @@ int64_t ShaderMeasure::turnsWhile(const Level& l, const std::vector<ShaderToken>
     exact = exact && counter.start.value.known() && counter.step.known();
     if (counter.start.value.known() && counter.step.known() && bound.value.known())
       turns = countTurns(counter.start.value, counter.step, op, bound.value);
-    else if (counter.start.foldable() && (counter.step.known() || counter.start.fromParameters) && bound.foldable())
+    else if (counter.start.foldable() && (counter.step.known() || counter.start.fromParameters) && bound.foldable()) {
       // Made of a function's parameters: the driver counts it once a call passes constants, and may unroll it.
       turns = kUnrolledTurns;
+      if (current_) byParameters_.insert(current_->name);
+    }
     else if (counter.start.foldsWithCalls() && counter.step.known() && bound.foldsWithCalls())
       // Made of constants and calls (int(sqrt(1024.0)), a function returning a constant): the driver may fold them
       // once it has inlined the calls, count the turns and unroll the loop; in doubt, it does.
@@ -1945,6 +1988,9 @@ void ShaderMeasure::functionsDone() {
       {ShaderLimit::ArrayElements, [](const ShaderInlined& r) { return r.costs.elements; }},
   };
   for (const ShaderInlined& r : inlined) {
+    // A function read again for each call that gave constants to its parameters, where no call is left to it: the
+    // body read as nothing called it stands for it.
+    if (!r.called && boundNames_.count(std::string(r.name) + "(*)")) continue;
     for (const Total& total : kTotals) {
       const int64_t found = total.limit == ShaderLimit::ArrayElements ? elements(r) : total.of(r);
       if (found <= limits_.of(total.limit)) continue;
@@ -2045,7 +2091,15 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
   const auto returns = returnShapes_.find(name.text);
   if (returns != returnShapes_.end()) result.shape = returns->second;
   if (passedBack_.count(name.text)) callArguments_[name.text.data()].push_back(arguments);
-  const auto p = profiles_.find(name.text);
+  const std::string_view callee = boundName(name);
+  const auto soft = softFindings_.find(callee);
+  if (soft != softFindings_.end()) {
+    // A function whose body passed a limit as calls that give it no constants read it.
+    finding_ = soft->second;
+    stopped_ = true;
+    return false;
+  }
+  const auto p = profiles_.find(callee);
   if (p != profiles_.end()) {
     // Inlined, the function's expressions take in the arguments, and its result stands where the call was.
     const Profile& f = p->second;
@@ -2066,7 +2120,7 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     const bool together = maskingIfs(ifsBefore_) == ifsBefore_ && maskingIfs(ownIfs) == ownIfs &&
                           maskingIfs(add(ifsBefore_, ownIfs)) != add(ifsBefore_, ownIfs);
     const int64_t ifs = together ? add(ifsBefore_, kMaskingIfsStep) : maskingIfs(ifsBefore_);
-    current_->calls.push_back({name.text, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, ifs});
+    current_->calls.push_back({callee, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, ifs});
     // Inlined, the function's ifs outside loops stand before what follows the call.
     ifsBefore_ = add(ifsBefore_, ownIfs);
     if (read) current_->own.samples = add(current_->own.samples, 1);

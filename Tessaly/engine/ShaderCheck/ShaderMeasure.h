@@ -81,6 +81,9 @@ class ShaderMeasure : private ShaderExpressionContext {
     int64_t returnedChain = 0;
     int64_t longestChain = 0;
     int64_t ifs = 0;  // outside loops, those of the functions it calls there included
+
+    // The deeper and longer of each: a call may pick any overload.
+    void widen(const Profile& other);
   };
   struct Qualifiers {
     bool isConst = false;
@@ -220,6 +223,28 @@ class ShaderMeasure : private ShaderExpressionContext {
   void function(const ShaderToken& name);
   // Reads a function's prototype or definition from its "(" on.
   void define(const ShaderToken& name);
+  // A function whose loops count their turns from its parameters, called with some of them constants: the driver
+  // inlines the call and counts the turns those constants give. So the first reading notes each such call
+  // (boundName), and the second reads the function's body again for each, its parameters given those constants,
+  // under a name of its own that the calls then name (readBound).
+  struct Bound {
+    std::string key;  // the constants, as the name's own part: "(?,i2)"
+    std::vector<ShaderValue> values;
+    // None: the body as the driver compiles it where nothing calls it, its parameters values it cannot know. It
+    // stands for the function in the totals once no call is left to it.
+    bool opaque = false;
+  };
+  // The name a call being read calls: the body read for the constants it gives, or the function's own.
+  std::string_view boundName(const ShaderToken& name);
+  void readBound(const ShaderToken& name, const std::vector<ShaderToken>& tokens);
+  // Reads a function kept whole, with its parameters given (binding), or as calls that give none read it, where a
+  // limit its loops' turns in doubt may pass waits for such a call (softFindings_, called).
+  void readKept(const ShaderToken& name, const std::vector<ShaderToken>& tokens, const Bound* binding);
+  static bool softLimit(ShaderLimit limit);
+  // A function's definition, from its "(" to the "}" or ";" that ends it, taken into `tokens`; false where no ")"
+  // ends its parameters (no function).
+  bool definition(std::vector<ShaderToken>& tokens);
+  void defineOnce(const ShaderToken& name);
   // A function's parameter: its variable (none for one without a name), and whether it passes a value back.
   struct Parameter {
     uint32_t variable = UINT32_MAX;
@@ -489,6 +514,20 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::unordered_map<std::string_view, ShaderShape> returnShapes_;
   std::vector<Level> levels_;
   uint32_t loopsBegun_ = 0;
+  // The functions whose loops count by their parameters, and the calls that give those constants (Bound), by
+  // function; in the second reading, the names of the bodies read for them, by function and key, and what the
+  // bodies read for calls that give no constants found past a limit.
+  std::unordered_set<std::string_view> byParameters_;
+  std::unordered_map<std::string_view, std::vector<Bound>> bound_;
+  std::unordered_map<std::string, std::string_view> boundNames_;
+  std::deque<std::string> boundNameTexts_;
+  const Bound* binding_ = nullptr;  // the parameters' values, while a body is read so
+  bool softly_ = false;             // a function is read for calls that give its parameters no constants
+  std::unordered_map<std::string_view, ShaderLimitFinding> softFindings_;
+  // The tokens of the bodies read for calls: at most kBoundReadings times the text's, and kBoundTokens more.
+  static constexpr int64_t kBoundReadings = 4, kBoundTokens = 65536;
+  int64_t boundTokens_ = 0, boundBudget_ = 0;
+  uint32_t boundLoops_ = 1u << 30;  // the serials of loops read so, apart from the text's own
   // The variables an expression being read assigns, with the values they had.
   std::vector<std::pair<uint32_t, ShaderFolded>> assignedNow_;
   ShaderCounts counts_;

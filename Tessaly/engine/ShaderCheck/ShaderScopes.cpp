@@ -30,3 +30,7 @@ ShaderVariable* ShaderScopes::find(std::string_view name, uint32_t* id) {
   if (id) *id = b->second.back();
   return &variables_[b->second.back()];
 }
+
+void ShaderScopes::forget(size_t count) {
+  if (count < variables_.size()) variables_.resize(count);
+}

@@ -66,6 +66,10 @@ class ShaderScopes {
   ShaderVariable& operator[](uint32_t id) { return variables_[id]; }
   // The names declared in the innermost scope.
   int64_t innermost() const { return static_cast<int64_t>(declared_.size() - scope_); }
+  // The variables declared so far, and forgetting those declared since there were `count`, once their scopes are
+  // closed: a second reading of a body leaves the ids of what follows as the first reading gave them.
+  size_t count() const { return variables_.size(); }
+  void forget(size_t count);
 
  private:
   std::vector<ShaderVariable> variables_;

@@ -254,16 +254,42 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
                                            {"given a value where declared",
                                             global("int n = 32;\n", "void h() { n = int(vn); }\n"), 32},
                                            {"stepped elsewhere", global("int n;\n", "void h() { n++; }\n"), 32},
+                                           {"after a function a call gives a constant",
+                                            shader("n = int(vn);\nr += g() + blur(2);",
+                                                   before + "float blur(int k) { float r = 0.0; for (int i = 0; i < k; "
+                                                            "i++) { r += texture2D(t, vec2(a, float(i))).x; } return r; "
+                                                            "}\nint n;\nvarying float vn;\nfloat g() { float r = 0.0; "
+                                                            "for (int i = 0; i < n; i++) { " + read + " } return r; }\n"),
+                                            1 + 2},
                                        });
-  // A bound made of a function's parameters is known to the driver once it inlines a call that passes constants:
-  // counted as unrolled as far as the driver unrolls.
-  const std::string helper =
+  // A bound made of a function's parameters is known to the driver once it inlines a call: the turns the constants
+  // a call passes give, each call its own; where a call passes none, as many as the driver unrolls.
+  const std::string blur =
       "float blur(int n) { float r = 0.0; float a = 0.5; for (int i = -n; i <= n; i++) { " + read + " } return r; }\n";
-  EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2);", before + helper)), 32);
-  // So is one an if picks on a condition made of them (a radius held to at most 8).
-  const std::string held = "float blur(int n) { float r = 0.0; float a = 0.5; int m = n; if (m > 8) m = 8; "
+  const std::string scaled = "float scaled(float s) { float r = 0.0; for (float x = 0.0; x < s; x += 0.5) { int i = "
+                             "int(x); " + read + " } return r; }\n";
+  const std::string twisted =
+      "float twisted(int n) { float r = 0.0; n += count; for (int i = 0; i < n; i++) { " + read + " } return r; }\n";
+  // One an if picks on a condition made of them (a radius held to at most 8).
+  const std::string held = "float held(int n) { float r = 0.0; float a = 0.5; int m = n; if (m > 8) m = 8; "
                            "for (int i = -m; i <= m; i++) { " + read + " } return r; }\n";
-  EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2);", before + held)), 32);
+  auto calls = [&](const std::string& function, const std::string& text) {
+    return shader(text, before + function);
+  };
+  expectMeasures(ShaderLimit::Samples,
+                 {
+                     {"a call passing a constant", calls(blur, "r = blur(2);"), 5},
+                     {"calls passing others", calls(blur, "r = blur(2);\nr += blur(3);"), 5 + 7},
+                     {"calls in one statement", calls(blur, "r = blur(2) + blur(3) * blur(2);"), 5 + 7 + 5},
+                     {"a call inside another's arguments", calls(blur, "r = blur(int(blur(2)));"), 32 + 5},
+                     {"a constant made of constants", calls(blur, "r = blur(N / 16);"), 5},
+                     {"a float parameter given an int", calls(scaled, "r = scaled(3);"), 6},
+                     {"more turns than the driver unrolls", calls(blur, "r = blur(40);"), 1},
+                     {"a call passing a uniform", calls(blur, "r = blur(count);"), 32},
+                     {"a function nothing calls", calls(blur, "r = 1.0;"), 1},
+                     {"a parameter the body changes", calls(twisted, "r = twisted(2);"), 32},
+                     {"an if picking a bound", calls(held, "r = held(2);"), 32},
+                 });
 }
 
 TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerTurns) {
@@ -333,7 +359,7 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
           // cost allows the driver to unroll, or hold the reads it could make, whichever is more.
           {"a break", loops(32, 32, read + "\nif (s.x > 9.0) break;"), 13 * 32},
           {"rows bounded by a parameter",
-           shader("gl_FragColor = g(32);",
+           shader("gl_FragColor = g(int(a));",
                   before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = 0; y < n; y++)\n" +
                       "for (int x = 0; x < 32; x++) " + read + "\nreturn s; }\n"),
            13 * 32},
@@ -343,7 +369,7 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
           // A read a turn surely costs one instruction more where a sum takes it in, none where a maximum does: the
           // driver could unroll 26 such rows.
           {"rows bounded by a parameter, of the greatest of the reads",
-           shader("gl_FragColor = g(32);",
+           shader("gl_FragColor = g(int(a));",
                   before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = 0; y < n; y++)\n" +
                       "for (int x = 0; x < 32; x++)\ns = max(s, texture2D(t, vec2(float(x), float(y))));\n" +
                       "return s; }\n"),
@@ -445,6 +471,8 @@ TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) 
     return shader("vec4 s = vec4(0.0);\nvec4 u = vec4(0.0);\nr = a + b;\n" + loops + "gl_FragColor = (s + u) * r;",
                   before);
   };
+  const std::string rowsOf = "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = -n; y <= n; y++)\n"
+                             "for (int x = -n; x <= n; x++) s += texture2D(t, vec2(float(x), float(y)));\nreturn s; }\n";
   expectMeasures(ShaderLimit::ValueChain,
                  {
                      {"rows of 32 reads: the rows stay a loop", kernel(rows(32, "s")), 4 + 13 * 40},
@@ -452,13 +480,14 @@ TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) 
                      {"a chain past the limit within one row is still counted whole",
                       kernel(rows(32, "s", repeated(600, "r = r * 0.5 + a;\n"))), 4 + 13 * 1240},
                      // Counters that start where a call says make no run through their turns: 32 columns of
-                     // 13 rows in doubt, each read a step of the sum, and 2 operations more.
-                     {"rows from where a call says",
-                      shader("gl_FragColor = g(2) * r;",
-                             before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = -n; y <= n; y++)\n" +
-                                 "for (int x = -n; x <= n; x++) s += texture2D(t, vec2(float(x), float(y)));\n" +
-                                 "return s; }\n"),
+                     // 13 rows in doubt where the call gives no constant, each read a step of the sum, and 2
+                     // operations more; the 5 x 5 turns a call giving 2 makes, unrolled.
+                     {"rows from where a call says", shader("gl_FragColor = g(int(a)) * r;", before + rowsOf),
                       2 + 13 * 32},
+                     {"rows from where a call giving a constant says", shader("gl_FragColor = g(2) * r;", before + rowsOf),
+                      2 + 25},
+                     {"and a call giving none", shader("gl_FragColor = (g(2) + g(int(a))) * r;", before + rowsOf),
+                      3 + 13 * 32},
                      {"a value each turn makes afresh from such a counter",
                       shader("gl_FragColor = g(2);",
                              before + "vec4 g(int n) {\nvec4 c = vec4(0.0);\nfor (int x = -n; x <= n; x++)\n" +
@@ -475,6 +504,38 @@ TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) 
                      {"rows of 8 reads", kernel(rows(8, "s")), 4 + 32 * 40},
                      {"an array indexed by the rows' counter", kernel(rows(32, "s", "r *= w[y];\n")), 4 + 32 * 41},
                  });
+}
+
+TEST(ShaderLimits, AFunctionCalledWithConstantsCountsAsIfWrittenWithThem) {
+  // The rows of a function whose call gives their number count as the same rows written with it: its chain across
+  // the rows it keeps counts the turns their reads count (not all 32), its reads those turns, its tokens every turn
+  // the driver unrolls.
+  const std::string before = "uniform sampler2D t;\n";
+  auto g = [&](const std::string& rows) {
+    return "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfloat q = a;\nfor (int y = 0; y < " + rows +
+           "; y++) {\nfor (int x = 0; x < 32; x++) s += texture2D(t, vec2(float(x), float(y)));\n" +
+           repeated(20, "q = q * 0.5 + b;\n") + "}\nreturn s * q; }\n";
+  };
+  const std::string given = shader("gl_FragColor = g(32);", before + g("n"));
+  const std::string written = shader("gl_FragColor = g(0);", before + g("32"));
+  for (ShaderLimit limit : {ShaderLimit::ValueChain, ShaderLimit::Samples, ShaderLimit::InlinedTokens})
+    EXPECT_EQ(measured(limit, given), measured(limit, written)) << static_cast<int>(limit);
+  EXPECT_EQ(measured(ShaderLimit::ValueChain, given), 2 + 13 * 40);
+  // And what follows such a call counts as it does after the same written with constants (rows of 16 reads, of
+  // which 26 count).
+  const std::string rows = "vec4 u = vec4(0.0);\nr = a;\nfor (int y = 0; y < 32; y++) {\nfor (int x = 0; x < 16; "
+                           "x++) u += texture2D(t, vec2(float(x), float(y)));\n" +
+                           repeated(20, "r = r * 0.5 + a;\n") + "}\ngl_FragColor = g(32) + u * r;";
+  EXPECT_EQ(measured(ShaderLimit::ValueChain, shader(rows, before + g("n"))),
+            measured(ShaderLimit::ValueChain, shader(rows, before + g("32"))));
+  // Overloads: which one a call picks, the check does not tell; each counts its turns in doubt.
+  const std::string blur = "float blur(int n) { float r = 0.0; for (int i = 0; i < n; i++) { r += texture2D(t, "
+                           "vec2(a, float(i))).x; } return r; }\n";
+  const std::string blurs = blur + "float blur(float n) { float r = 0.0; for (int i = 0; i < 32; i++) { r += "
+                                   "texture2D(t, vec2(n, float(i))).x + texture2D(t, vec2(float(i), n)).x; } "
+                                   "return r; }\n";
+  EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2);", before + blur)), 2);
+  EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2.0);", before + blurs)), 64);
 }
 
 TEST(ShaderLimits, AVectorsComponentsThatCountLoopsCarryNothingFromTurnToTurn) {

@@ -1,0 +1,184 @@
+// Calls that give constants to the parameters a function's loops count their turns by: the function's body read
+// again for each, with those constants, as the driver reads it once it has inlined the call.
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+#include "Saturating.h"
+#include "ShaderMeasure.h"
+
+namespace {
+
+using saturating::add;
+using saturating::multiply;
+
+// At most this many bodies read again for one function; past it, a call costs what the function does for any
+// parameters.
+constexpr size_t kBoundPerFunction = 16;
+// The most tokens a call's arguments may span and be read for the constants they give.
+constexpr size_t kBoundSpan = 64;
+
+// The arguments of the call whose "(" is at `open`, at the commas outside brackets; `end` receives its ")".
+std::vector<ShaderTokenSpan> argumentsAt(ShaderTokenSpan tokens, size_t open, size_t& end) {
+  std::vector<ShaderTokenSpan> arguments;
+  size_t from = open + 1;
+  int depth = 0;
+  for (size_t k = from; k < tokens.size(); ++k) {
+    const ShaderToken& t = tokens[k];
+    if (depth == 0 && (t.is(",") || t.is(")"))) {
+      if (k > from || t.is(",")) arguments.push_back(tokens.part(from, k));
+      from = k + 1;
+      if (t.is(")")) {
+        end = k;
+        return arguments;
+      }
+      continue;
+    }
+    depth += t.is("(") || t.is("[") ? 1 : t.is(")") || t.is("]") ? -1 : 0;
+  }
+  end = tokens.size();
+  return {};
+}
+
+// A constant as the key spells it: every bit of a float told, so that no two values share a key.
+std::string keyOf(const ShaderValue& v) {
+  if (v.kind == ShaderValue::Int) return "i" + std::to_string(v.i);
+  if (v.kind != ShaderValue::Float) return "?";
+  char text[40];
+  std::snprintf(text, sizeof text, "f%a", v.f);
+  return text;
+}
+
+}  // namespace
+
+std::string_view ShaderMeasure::boundName(const ShaderToken& name) {
+  // The call's tokens, the last recorded, its ")" the next to take: back to the "(" after its name. Constants are
+  // short: a call whose arguments are longer is taken as giving none, so that no token is read back more than a few
+  // times.
+  if (!byParameters_.count(name.text) || ahead_.empty() || !ahead_.front().is(")")) return name.text;
+  size_t open = recording_.size();
+  int depth = 1;
+  for (size_t back = 0; back <= kBoundSpan && open > 0 && depth > 0; ++back) {
+    const ShaderToken& t = recording_[--open];
+    depth += t.is(")") || t.is("]") ? 1 : t.is("(") || t.is("[") ? -1 : 0;
+  }
+  if (depth != 0 || open == 0 || !recording_[open - 1].is(name.text)) return name.text;
+  std::vector<ShaderToken> call(recording_.begin() + static_cast<std::ptrdiff_t>(open - 1), recording_.end());
+  call.push_back(ahead_.front());
+  Bound b;
+  bool given = false;
+  b.key = "(";
+  size_t closed = 0;
+  for (ShaderTokenSpan argument : argumentsAt({call.data(), call.data() + call.size()}, 1, closed)) {
+    const ShaderValue v = folding_.fold(argument).value;
+    b.values.push_back(v);
+    given = given || v.known();
+    if (b.key.size() > 1) b.key += ",";
+    b.key += keyOf(v);
+  }
+  b.key += ")";
+  if (!given) return name.text;
+  if (!again_ && !binding_) {
+    // The first reading notes the call.
+    std::vector<Bound>& known = bound_[name.text];
+    bool seen = false;
+    for (const Bound& k : known) seen = seen || k.key == b.key;
+    if (!seen && known.size() < kBoundPerFunction) known.push_back(std::move(b));
+    return name.text;
+  }
+  // The second calls the body read for it.
+  const auto named = boundNames_.find(std::string(name.text) + b.key);
+  return named == boundNames_.end() ? name.text : named->second;
+}
+
+void ShaderMeasure::readBound(const ShaderToken& name, const std::vector<ShaderToken>& tokens) {
+  const auto b = bound_.find(name.text);
+  if (b == bound_.end() || tokens.empty() || !tokens.back().is("}")) return;
+  if (b->second.empty() || !b->second.front().opaque) {
+    Bound opaque;
+    opaque.key = "(*)";
+    opaque.opaque = true;
+    b->second.insert(b->second.begin(), std::move(opaque));
+  }
+  for (const Bound& bound : b->second) {
+    // The bodies read so are bounded by the text (boundBudget_), each read twice.
+    const int64_t reading = multiply(2, static_cast<int64_t>(tokens.size()));
+    if (stopped_ || add(boundTokens_, reading) > boundBudget_) return;
+    boundTokens_ = add(boundTokens_, reading);
+    const std::string full = std::string(name.text) + bound.key;
+    if (boundNames_.count(full)) continue;
+    boundNameTexts_.push_back(full);
+    ShaderToken named = name;
+    named.text = boundNameTexts_.back();
+    // Twice: the chains through the loops it keeps count the turns the first reading tells (keptTurns_), as the
+    // text's own do in the second reading of the text. What the first reads of a chain past its limit waits, and
+    // what it defines is forgotten.
+    const uint32_t loops = boundLoops_;
+    const bool again = again_;
+    const bool chainWaits = chainWaits_;
+    const auto chainPast = chainPast_;
+    const size_t functions = functions_.size();
+    again_ = false;
+    readKept(named, tokens, &bound);
+    again_ = again;
+    chainWaits_ = chainWaits;
+    chainPast_ = chainPast;
+    functions_.resize(functions);
+    profiles_.erase(named.text);
+    floors_.erase(named.text);
+    passedBack_.erase(named.text);
+    boundLoops_ = loops;
+    if (!stopped_) readKept(named, tokens, &bound);
+    boundNames_.emplace(full, named.text);
+  }
+}
+
+void ShaderMeasure::readKept(const ShaderToken& name, const std::vector<ShaderToken>& tokens, const Bound* binding) {
+  // Read from the kept tokens, as a waiting body is, and then from where the text was.
+  const std::vector<ShaderToken>* kept = kept_;
+  const size_t keptAt = keptAt_;
+  const Ahead ahead = ahead_;
+  const ShaderToken last = last_;
+  const uint32_t loops = loopsBegun_;
+  const size_t variables = scopes_.count();
+  const int recorders = recorders_;
+  kept_ = &tokens;
+  keptAt_ = 0;
+  ahead_ = Ahead();
+  binding_ = binding;
+  if (binding) {
+    // Its loops numbered apart from the text's own, which the second reading of the text finds by their numbers.
+    loopsBegun_ = boundLoops_;
+    defineOnce(name);
+    boundLoops_ = loopsBegun_;
+    loopsBegun_ = loops;
+    scopes_.forget(variables);
+  } else {
+    // Read for the calls that give its parameters no constants: a limit that only such a call would pass is
+    // found where one is made (boundCalls).
+    const ShaderLimitFinding finding = finding_;
+    softly_ = true;
+    defineOnce(name);
+    softly_ = false;
+    if (stopped_ && softLimit(finding_.limit)) {
+      softFindings_.emplace(name.text, finding_);
+      finding_ = finding;
+      stopped_ = false;
+      returning_ = false;
+      recorders_ = recorders;
+      callArguments_.clear();
+      assignedNow_.clear();
+    }
+  }
+  binding_ = nullptr;
+  kept_ = kept;
+  keptAt_ = keptAt;
+  ahead_ = ahead;
+  last_ = last;
+}
+
+bool ShaderMeasure::softLimit(ShaderLimit limit) {
+  // Those the turns of loops counted in doubt make: what the function's own body passes, not the text's.
+  return limit == ShaderLimit::ValueChain || limit == ShaderLimit::ExpressionDepth ||
+         limit == ShaderLimit::ConstantReads;
+}
