@@ -135,10 +135,9 @@ const Shape kShapes[] = {
                 repeated(20, "a * b + ") + "b; } return r; }\n";
        });
        const std::string calls = numbered(n, [](long k) {
-         return numbered(16, [k](long c) { return "r += f" + num(k) + "(" + num(c + 1) + ");\n"; });
+         return numbered(16, [k](long c) { return "gl_FragColor.x = f" + num(k) + "(" + num(c + 1) + ");\n"; });
        });
-       return "uniform float a;\nuniform float b;\n" + functions + "void main() {\nfloat r = 0.0;\n" + calls +
-              "gl_FragColor = vec4(r);\n}\n";
+       return "uniform float a;\nuniform float b;\n" + functions + "void main() {\n" + calls + "}\n";
      }},
     // Calls of such a function n deep in one another's arguments, the innermost given a constant.
     {"bound-nested-calls", 2000, 8000,

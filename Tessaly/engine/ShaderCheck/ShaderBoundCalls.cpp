@@ -129,6 +129,7 @@ void ShaderMeasure::readBound(const ShaderToken& name, const std::vector<ShaderT
     passedBack_.erase(named.text);
     boundLoops_ = loops;
     if (!stopped_) readKept(named, tokens, &bound);
+    boundFunctions_ += functions_.size() - functions;
     boundNames_.emplace(full, named.text);
   }
 }

@@ -662,7 +662,7 @@ void ShaderMeasure::define(const ShaderToken& name) {
   // for calls that give none, and for each call that gives some.
   std::vector<ShaderToken> tokens;
   if (!definition(tokens) || stopped_) return;
-  if (!within(ShaderLimit::Functions, add(static_cast<int64_t>(functions_.size()), 1), name.line)) return;
+  if (!within(ShaderLimit::Functions, textFunctions() + 1, name.line)) return;
   readKept(name, tokens, nullptr);
   if (!stopped_) readBound(name, tokens);
 }
@@ -737,8 +737,7 @@ void ShaderMeasure::defineOnce(const ShaderToken& name) {
       if (!defined_[name.text].count(parameters)) undefined_.emplace(name.text, std::vector<size_t>());
     }
     functions_.pop_back();
-  } else if (binding_ || softly_ ||
-             within(ShaderLimit::Functions, static_cast<int64_t>(functions_.size()), name.line)) {
+  } else if (binding_ || softly_ || within(ShaderLimit::Functions, textFunctions(), name.line)) {
     currentProfile_ = Profile();
     floor_ = ShaderFloor();
     made_.clear();

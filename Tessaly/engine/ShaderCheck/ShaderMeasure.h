@@ -245,6 +245,8 @@ class ShaderMeasure : private ShaderExpressionContext {
   // ends its parameters (no function).
   bool definition(std::vector<ShaderToken>& tokens);
   void defineOnce(const ShaderToken& name);
+  // The functions read so far that the text defines, not the bodies read again for calls.
+  int64_t textFunctions() const { return static_cast<int64_t>(functions_.size() - boundFunctions_); }
   // A function's parameter: its variable (none for one without a name), and whether it passes a value back.
   struct Parameter {
     uint32_t variable = UINT32_MAX;
@@ -528,6 +530,7 @@ class ShaderMeasure : private ShaderExpressionContext {
   static constexpr int64_t kBoundReadings = 4, kBoundTokens = 65536;
   int64_t boundTokens_ = 0, boundBudget_ = 0;
   uint32_t boundLoops_ = 1u << 30;  // the serials of loops read so, apart from the text's own
+  size_t boundFunctions_ = 0;       // the bodies read so, among functions_
   // The variables an expression being read assigns, with the values they had.
   std::vector<std::pair<uint32_t, ShaderFolded>> assignedNow_;
   ShaderCounts counts_;

@@ -813,8 +813,13 @@ TEST(ShaderLimits, ScopesFunctionsCallsAndBranchesAreCounted) {
                      {"declared but not read", shader("r = 1.0;"), 0},
                      {"read in a function", shader("r = v.x;", "float g() { return arr[0] + a; }\n"), 3},
                  });
-  expectMeasures(ShaderLimit::Functions, {{"definitions, not declarations",
-                                           shader("r = a;", "float g(float x);\nfloat h() { return 1.0; }\n"), 3}});
+  expectMeasures(
+      ShaderLimit::Functions,
+      {{"definitions, not declarations", shader("r = a;", "float g(float x);\nfloat h() { return 1.0; }\n"), 3},
+       {"not the bodies read again for calls that give constants",
+        shader("r = g(2) + g(3) + g(4);",
+               "float g(int n) { float s = 0.0; for (int i = 0; i < n; i++) s += a; return s; }\n"),
+        3}});
   expectMeasures(
       ShaderLimit::CallDepth,
       {
