@@ -142,7 +142,6 @@ void ShaderMeasure::readKept(const ShaderToken& name, const std::vector<ShaderTo
   const ShaderToken last = last_;
   const uint32_t loops = loopsBegun_;
   const size_t variables = scopes_.count();
-  const int recorders = recorders_;
   kept_ = &tokens;
   keptAt_ = 0;
   ahead_ = Ahead();
@@ -155,20 +154,18 @@ void ShaderMeasure::readKept(const ShaderToken& name, const std::vector<ShaderTo
     loopsBegun_ = loops;
     scopes_.forget(variables);
   } else {
-    // Read for the calls that give its parameters no constants: a limit that only such a call would pass is
-    // found where one is made (boundCalls).
-    const ShaderLimitFinding finding = finding_;
+    // Read for the calls that give its parameters no constants: a chain past its limit is found where such a call
+    // is made (called), for only the turns such calls leave in doubt may make it.
     softly_ = true;
     defineOnce(name);
     softly_ = false;
-    if (stopped_ && softLimit(finding_.limit)) {
+    if (chainWaits_ && !stopped_) {
+      const ShaderLimitFinding finding = finding_;
+      stop(ShaderLimit::ValueChain, chainPast_.found, chainPast_.where, chainPast_.value);
       softFindings_.emplace(name.text, finding_);
       finding_ = finding;
       stopped_ = false;
-      returning_ = false;
-      recorders_ = recorders;
-      callArguments_.clear();
-      assignedNow_.clear();
+      chainWaits_ = false;
     }
   }
   binding_ = nullptr;
@@ -176,10 +173,4 @@ void ShaderMeasure::readKept(const ShaderToken& name, const std::vector<ShaderTo
   keptAt_ = keptAt;
   ahead_ = ahead;
   last_ = last;
-}
-
-bool ShaderMeasure::softLimit(ShaderLimit limit) {
-  // Those the turns of loops counted in doubt make: what the function's own body passes, not the text's.
-  return limit == ShaderLimit::ValueChain || limit == ShaderLimit::ExpressionDepth ||
-         limit == ShaderLimit::ConstantReads;
 }

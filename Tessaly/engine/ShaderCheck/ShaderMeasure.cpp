@@ -134,8 +134,9 @@ bool ShaderMeasure::within(ShaderLimit limit, int64_t found, uint32_t line, Shad
   if (found <= limits_.of(limit)) return true;
   ShaderOrigin where = here();
   where.line = line;
-  if (limit == ShaderLimit::ValueChain && !again_) {
-    // Told once the function is read, when none of the loops read so far stays a loop (chainsSettled).
+  if (limit == ShaderLimit::ValueChain && (!again_ || softly_)) {
+    // Told once the function is read, when none of the loops read so far stays a loop (chainsSettled), or where
+    // a call that gives its parameters no constants is made (readKept).
     if (!chainWaits_) chainPast_ = {found, where, value};
     chainWaits_ = true;
     return true;
@@ -185,9 +186,14 @@ bool ShaderMeasure::readAgain() {
 }
 
 void ShaderMeasure::chainsSettled() {
-  // With no loop kept so far, every chain was counted as the driver makes it.
-  if (chainWaits_ && keptTurns_.empty())
-    stop(ShaderLimit::ValueChain, chainPast_.found, chainPast_.where, chainPast_.value);
+  // With no loop kept so far, every chain was counted as the driver makes it: unless some function's loops count by
+  // its parameters, where the second reading tells what the calls that give them constants make.
+  if (!chainWaits_ || !keptTurns_.empty() || softly_) return;
+  if (!again_ && !byParameters_.empty()) {
+    chainWaits_ = false;
+    return;
+  }
+  stop(ShaderLimit::ValueChain, chainPast_.found, chainPast_.where, chainPast_.value);
 }
 
 // Most qualifiers of later GLSL are plain names in the GLSL 1.10 that kernels are compiled as ("sample" is even a

@@ -238,9 +238,8 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::string_view boundName(const ShaderToken& name);
   void readBound(const ShaderToken& name, const std::vector<ShaderToken>& tokens);
   // Reads a function kept whole, with its parameters given (binding), or as calls that give none read it, where a
-  // limit its loops' turns in doubt may pass waits for such a call (softFindings_, called).
+  // chain its loops' turns in doubt may take past its limit waits for such a call (softFindings_, called).
   void readKept(const ShaderToken& name, const std::vector<ShaderToken>& tokens, const Bound* binding);
-  static bool softLimit(ShaderLimit limit);
   // A function's definition, from its "(" to the "}" or ";" that ends it, taken into `tokens`; false where no ")"
   // ends its parameters (no function).
   bool definition(std::vector<ShaderToken>& tokens);
@@ -525,7 +524,7 @@ class ShaderMeasure : private ShaderExpressionContext {
   std::deque<std::string> boundNameTexts_;
   const Bound* binding_ = nullptr;  // the parameters' values, while a body is read so
   bool softly_ = false;             // a function is read for calls that give its parameters no constants
-  std::unordered_map<std::string_view, ShaderLimitFinding> softFindings_;
+  std::unordered_map<std::string_view, ShaderLimitFinding> softFindings_;  // chains past the limit so found
   // The tokens of the bodies read for calls: at most kBoundReadings times the text's, and kBoundTokens more.
   static constexpr int64_t kBoundReadings = 4, kBoundTokens = 65536;
   int64_t boundTokens_ = 0, boundBudget_ = 0;

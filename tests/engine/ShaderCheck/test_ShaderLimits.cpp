@@ -528,6 +528,11 @@ TEST(ShaderLimits, AFunctionCalledWithConstantsCountsAsIfWrittenWithThem) {
                            repeated(20, "r = r * 0.5 + a;\n") + "}\ngl_FragColor = g(32) + u * r;";
   EXPECT_EQ(measured(ShaderLimit::ValueChain, shader(rows, before + g("n"))),
             measured(ShaderLimit::ValueChain, shader(rows, before + g("32"))));
+  // A chain through a loop the driver unrolls, in a function no loop of which it keeps: the calls tell whether the
+  // chain passes its limit (2 turns of 2 operations, or 32 in doubt, and the call's result one more, the sum another).
+  const std::string halving = "float h(int n) { float q = a; for (int i = 0; i < n; i++) q = q * 0.5 + a; return q; }\n";
+  EXPECT_EQ(measured(ShaderLimit::ValueChain, shader("r = h(2);", halving)), 2 * 2 + 1);
+  EXPECT_EQ(measured(ShaderLimit::ValueChain, shader("r = h(2) + h(int(b));", halving)), 32 * 2 + 2);
   // Overloads: which one a call picks, the check does not tell; each counts its turns in doubt.
   const std::string blur = "float blur(int n) { float r = 0.0; for (int i = 0; i < n; i++) { r += texture2D(t, "
                            "vec2(a, float(i))).x; } return r; }\n";
@@ -898,6 +903,12 @@ TEST(ShaderLimits, AFindingPointsAtItsLineAndFunction) {
       {"float g(float x)\n{\n  float v = x" + repeated(200, " * x") +
            ";\n  return v;\n}\nvoid main()\n{\n  float r = g(1.0)" + repeated(100, " * 2.0") + ";\n}\n",
        ShaderLimit::ExpressionDepth, 8, "main"},
+      // A chain a function's loop in doubt makes, where a call gives its bound no constant: in the function, where
+      // the chain is made (a call that gives one, first, counts 2 turns).
+      {"uniform float a;\nfloat h(int n)\n{\n  float q = a;\n  for (int i = 0; i < n; i++) {\n" +
+           repeated(20, "    q = q * 0.5 + a;\n") + "  }\n  return q;\n}\nvoid main()\n{\n  gl_FragColor = vec4(h(2) + "
+           "h(int(a)));\n}\n",
+       ShaderLimit::ValueChain, 25, "h"},
       // What the translator's main passes, it passes by what it calls: told of the kernel's function that brings
       // the most.
       {"uniform sampler2D t;\nvoid evaluateDependents() {}\nvoid evaluatePixel()\n{\n" +
