@@ -139,6 +139,19 @@ const Shape kShapes[] = {
        });
        return "uniform float a;\nuniform float b;\n" + functions + "void main() {\n" + calls + "}\n";
      }},
+    // n functions each passing its parameter on to the one before, the first counting its loop by it, the last
+    // called with 16 constants: the text read again for each level the constants reach, three at most.
+    {"bound-passes", 50, 200,
+     [](long n) {
+       const std::string functions =
+           "float f0(int n) { float r = 0.0; for (int i = 0; i < n; i++) r += a * float(i); return r; }\n" +
+           numbered(n - 1, [](long k) {
+             return "float f" + num(k + 1) + "(int n) { return f" + num(k) + "(n) * a; }\n";
+           });
+       return "uniform float a;\n" + functions + "void main() {\n" +
+              numbered(16, [n](long c) { return "gl_FragColor.x = f" + num(n - 1) + "(" + num(c + 1) + ");\n"; }) +
+              "}\n";
+     }},
     // Calls of such a function n deep in one another's arguments, the innermost given a constant.
     {"bound-nested-calls", 2000, 8000,
      [](long n) {

@@ -12,9 +12,6 @@ namespace {
 using saturating::add;
 using saturating::multiply;
 
-// At most this many bodies read again for one function; past it, a call costs what the function does for any
-// parameters.
-constexpr size_t kBoundPerFunction = 16;
 // The most tokens a call's arguments may span and be read for the constants they give.
 constexpr size_t kBoundSpan = 64;
 
@@ -69,14 +66,19 @@ std::string_view ShaderMeasure::boundName(const ShaderToken& name) {
   bool given = false;
   b.key = "(";
   size_t closed = 0;
+  bool passes = false;  // an argument made of the calling function's own parameters
   for (ShaderTokenSpan argument : argumentsAt({call.data(), call.data() + call.size()}, 1, closed)) {
-    const ShaderValue v = folding_.fold(argument).value;
+    const ShaderFolded folded = folding_.fold(argument);
+    const ShaderValue v = folded.value;
     b.values.push_back(v);
     given = given || v.known();
+    passes = passes || folded.fromParameters;
     if (b.key.size() > 1) b.key += ",";
     b.key += keyOf(v);
   }
   b.key += ")";
+  // A function that passes its parameters on to such a call counts by them as well.
+  if (passes && current_ && parameters_ > 0) byParameters_.insert(current_->name);
   if (!given) return name.text;
   if (!again_ && !binding_) {
     // The first reading notes the call.
@@ -86,20 +88,24 @@ std::string_view ShaderMeasure::boundName(const ShaderToken& name) {
     if (!seen && known.size() < kBoundPerFunction) known.push_back(std::move(b));
     return name.text;
   }
-  // The second calls the body read for it.
+  // The second calls the body read for it; one not yet read, made by a body read for a call's constants, is
+  // noted for the next reading.
   const auto named = boundNames_.find(std::string(name.text) + b.key);
-  return named == boundNames_.end() ? name.text : named->second;
+  if (named != boundNames_.end()) return named->second;
+  const auto known = bound_.find(name.text);
+  if (known != bound_.end() && known->second.size() < kBoundPerFunction) {
+    bool seen = false;
+    for (const Bound& k : known->second) seen = seen || k.key == b.key;
+    std::vector<Bound>& more = more_[name.text];
+    for (const Bound& k : more) seen = seen || k.key == b.key;
+    if (!seen && known->second.size() + more.size() < kBoundPerFunction) more.push_back(std::move(b));
+  }
+  return name.text;
 }
 
 void ShaderMeasure::readBound(const ShaderToken& name, const std::vector<ShaderToken>& tokens) {
   const auto b = bound_.find(name.text);
   if (b == bound_.end() || tokens.empty() || !tokens.back().is("}")) return;
-  if (b->second.empty() || !b->second.front().opaque) {
-    Bound opaque;
-    opaque.key = "(*)";
-    opaque.opaque = true;
-    b->second.insert(b->second.begin(), std::move(opaque));
-  }
   for (const Bound& bound : b->second) {
     // The bodies read so are bounded by the text (boundBudget_), each read twice.
     const int64_t reading = multiply(2, static_cast<int64_t>(tokens.size()));
@@ -160,11 +166,19 @@ void ShaderMeasure::readKept(const ShaderToken& name, const std::vector<ShaderTo
     defineOnce(name);
     softly_ = false;
     if (chainWaits_ && !stopped_) {
-      const ShaderLimitFinding finding = finding_;
-      stop(ShaderLimit::ValueChain, chainPast_.found, chainPast_.where, chainPast_.value);
-      softFindings_.emplace(name.text, finding_);
-      finding_ = finding;
-      stopped_ = false;
+      // Where it made the chain, or the call of such a function that brings it.
+      ShaderLimitFinding made = inherited_;
+      if (made.limit != ShaderLimit::ValueChain) {
+        const ShaderLimitFinding finding = finding_;
+        const bool revised = revised_;
+        stop(ShaderLimit::ValueChain, chainPast_.found, chainPast_.where, chainPast_.value);
+        made = finding_;
+        finding_ = finding;
+        revised_ = revised;
+        stopped_ = false;
+      }
+      softFindings_.emplace(name.text, made);
+      inherited_ = ShaderLimitFinding();
       chainWaits_ = false;
     }
   }

@@ -160,29 +160,47 @@ bool ShaderMeasure::run() {
   // turns the loops it keeps count.
   if (!stopped_ && chainWaits_) return readAgain();
   for (uint32_t id : globalsOther_) globalsVarying_.erase(id);
-  // Every function whose loops count by its parameters is read again as nothing called it (readBound).
-  // Not one with overloads: which one a call picks, the check does not tell.
+  // Every function whose loops count by its parameters is read again (readBound), even where no call gives it
+  // constants, for a chain it makes is told only where a call gives it none. Not one with overloads: which one a call
+  // picks, the check does not tell.
   if (!again_)
     for (std::string_view function : byParameters_) bound_[function];
   for (auto b = bound_.begin(); b != bound_.end();) b = defined_[b->first].size() > 1 ? bound_.erase(b) : std::next(b);
   if (!stopped_ && !again_ && (!globalsVarying_.empty() || !bound_.empty())) return readAgain();
-  if (!stopped_) functionsDone();
+  // A reading that found a call whose constants are still to be read is read again with them: what it found past a
+  // limit may come of the call's counting in doubt.
+  if (!more_.empty() && revisable_) revised_ = true;
+  if (!stopped_ && !revised_) functionsDone();
   return !stopped_;
 }
 
 bool ShaderMeasure::readAgain() {
-  ShaderSpanSource tokens({read_.data(), read_.data() + read_.size()});
-  ShaderMeasure again(tokens, limits_, finding_);
-  again.again_ = true;
-  again.keptTurns_ = std::move(keptTurns_);
   for (uint32_t id : globalsOther_) globalsVarying_.erase(id);
-  again.variesGlobals_ = std::move(globalsVarying_);
-  again.bound_ = std::move(bound_);
-  again.boundBudget_ = add(multiply(kBoundReadings, static_cast<int64_t>(read_.size())), kBoundTokens);
-  stopped_ = !again.run();
-  counts_ = again.counts_;
-  open_ = again.open_;
-  return !stopped_;
+  // Read until no body read for a call's constants gives a call of its own constants not yet read (a helper that
+  // passes its parameter on to another), at most kBoundPasses times.
+  for (int pass = 1;; ++pass) {
+    ShaderSpanSource tokens({read_.data(), read_.data() + read_.size()});
+    ShaderMeasure again(tokens, limits_, finding_);
+    again.again_ = true;
+    again.keptTurns_ = keptTurns_;
+    again.variesGlobals_ = globalsVarying_;
+    again.bound_ = bound_;
+    again.boundBudget_ = add(multiply(kBoundReadings, static_cast<int64_t>(read_.size())), kBoundTokens);
+    again.revisable_ = pass < kBoundPasses;
+    stopped_ = !again.run();
+    if (!again.revised_) {
+      counts_ = again.counts_;
+      open_ = again.open_;
+      return !stopped_;
+    }
+    finding_ = ShaderLimitFinding();
+    keptTurns_ = std::move(again.keptTurns_);
+    for (auto& more : again.more_) {
+      std::vector<Bound>& known = bound_[more.first];
+      for (Bound& b : more.second)
+        if (known.size() < kBoundPerFunction) known.push_back(std::move(b));
+    }
+  }
 }
 
 void ShaderMeasure::chainsSettled() {
@@ -717,10 +735,7 @@ void ShaderMeasure::defineOnce(const ShaderToken& name) {
     ShaderVariable v;
     v.fromParameters = true;
     const size_t at = passed.size();
-    if (binding_ && binding_->opaque) {
-      v.fromParameters = false;
-      v.varies = true;
-    } else if (binding_ && at < binding_->values.size() && !array && !qualifiers.isOut && !qualifiers.isInout) {
+    if (binding_ && at < binding_->values.size() && !array && !qualifiers.isOut && !qualifiers.isInout) {
       // A constant an int takes as it stands, and a float converted.
       const ShaderValue given = binding_->values[at];
       if (lastTypeName_ == "int" && given.kind == ShaderValue::Int) v.value = given;
@@ -734,6 +749,8 @@ void ShaderMeasure::defineOnce(const ShaderToken& name) {
     passed.push_back({declare(parameter, &argument, array || lastTypeIsStructure_ ? multiply(size, elements) : 0, v),
                       qualifiers.isOut, qualifiers.isInout});
   }
+  parameters_ = 0;
+  for (const Parameter& p : passed) parameters_ += p.variable != UINT32_MAX;
   const bool defined = !stopped_ && peek(t) && t.is(")") && (take(), peek(t)) && t.is("{");
   if (!defined) {
     if (!stopped_ && peek(t) && t.is(";")) {
@@ -1019,7 +1036,7 @@ int64_t ShaderMeasure::turnsWhile(const Level& l, const std::vector<ShaderToken>
     else if (counter.start.foldable() && (counter.step.known() || counter.start.fromParameters) && bound.foldable()) {
       // Made of a function's parameters: the driver counts it once a call passes constants, and may unroll it.
       turns = kUnrolledTurns;
-      if (current_) byParameters_.insert(current_->name);
+      if (current_ && parameters_ > 0) byParameters_.insert(current_->name);
     }
     else if (counter.start.foldsWithCalls() && counter.step.known() && bound.foldsWithCalls())
       // Made of constants and calls (int(sqrt(1024.0)), a function returning a constant): the driver may fold them
@@ -1978,6 +1995,31 @@ void ShaderMeasure::statementEnded() {
 void ShaderMeasure::functionsDone() {
   const std::vector<ShaderInlined> inlined = inlineCalls(functions_);
   auto elements = [&](const ShaderInlined& r) { return add(r.costs.elements, globalElements_); };
+  // What the driver pays for the shader: what its main reaches, or else its costliest function that nothing calls.
+  const ShaderInlined* root = nullptr;
+  for (const ShaderInlined& r : inlined) {
+    if (r.name == "main") {
+      root = &r;
+      break;
+    }
+    if (!r.called && (!root || r.costs.tokens > root->costs.tokens)) root = &r;
+  }
+  // And the functions it reaches.
+  std::vector<bool> reached(inlined.size());
+  std::vector<size_t> next;
+  if (root) {
+    next.push_back(static_cast<size_t>(root - inlined.data()));
+    reached[next.back()] = true;
+  }
+  while (!next.empty()) {
+    const ShaderInlined& r = inlined[next.back()];
+    next.pop_back();
+    for (size_t callee : r.callees)
+      if (!reached[callee]) {
+        reached[callee] = true;
+        next.push_back(callee);
+      }
+  }
   // Each quantity with its limit, for the totals that take in the calls.
   struct Total {
     ShaderLimit limit;
@@ -1993,9 +2035,10 @@ void ShaderMeasure::functionsDone() {
       {ShaderLimit::ArrayElements, [](const ShaderInlined& r) { return r.costs.elements; }},
   };
   for (const ShaderInlined& r : inlined) {
-    // A function read again for each call that gave constants to its parameters, where no call is left to it: the
-    // body read as nothing called it stands for it.
-    if (!r.called && boundNames_.count(std::string(r.name) + "(*)")) continue;
+    // A function read again for each call that gave constants to its parameters, where no call from what the root
+    // reaches is left to it: the driver compiles nothing of a function nothing calls (three loops of 32 reads inside
+    // one another in one: 0.04 s).
+    if (bound_.count(r.name) && !reached[static_cast<size_t>(&r - inlined.data())]) continue;
     for (const Total& total : kTotals) {
       const int64_t found = total.limit == ShaderLimit::ArrayElements ? elements(r) : total.of(r);
       if (found <= limits_.of(total.limit)) continue;
@@ -2021,15 +2064,6 @@ void ShaderMeasure::functionsDone() {
       return;
     }
   }
-  // What the driver pays for the shader: what its main reaches, or else its costliest function that nothing calls.
-  const ShaderInlined* root = nullptr;
-  for (const ShaderInlined& r : inlined) {
-    if (r.name == "main") {
-      root = &r;
-      break;
-    }
-    if (!r.called && (!root || r.costs.tokens > root->costs.tokens)) root = &r;
-  }
   if (!root) return;
   counts_.samples = root->costs.samples;
   counts_.tokens = root->costs.tokens;
@@ -2038,20 +2072,10 @@ void ShaderMeasure::functionsDone() {
   counts_.branches = root->costs.branches;
   counts_.arrayComponents = elements(*root);
   // The uniforms it and the functions it reaches read, each loaded once.
-  std::vector<bool> reached(inlined.size());
-  std::vector<size_t> next{static_cast<size_t>(root - inlined.data())};
-  reached[next.back()] = true;
   std::unordered_set<uint32_t> uniforms;
-  while (!next.empty()) {
-    const ShaderInlined& r = inlined[next.back()];
-    next.pop_back();
-    const auto read = uniformsOf_.find(r.name);
+  for (size_t k = 0; k < inlined.size(); ++k) {
+    const auto read = reached[k] ? uniformsOf_.find(inlined[k].name) : uniformsOf_.end();
     if (read != uniformsOf_.end()) uniforms.insert(read->second.begin(), read->second.end());
-    for (size_t callee : r.callees)
-      if (!reached[callee]) {
-        reached[callee] = true;
-        next.push_back(callee);
-      }
   }
   for (uint32_t id : uniforms) counts_.uniformComponents = add(counts_.uniformComponents, scopes_[id].components);
 }
@@ -2099,10 +2123,16 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
   const std::string_view callee = boundName(name);
   const auto soft = softFindings_.find(callee);
   if (soft != softFindings_.end()) {
-    // A function whose body passed a limit as calls that give it no constants read it.
-    finding_ = soft->second;
-    stopped_ = true;
-    return false;
+    // A function whose body took a chain past the limit as calls that give it no constants read it: refused here,
+    // or, where this too is such a reading, told where a call gives it none.
+    if (softly_) {
+      if (!chainWaits_) inherited_ = soft->second;
+      chainWaits_ = true;
+    } else {
+      finding_ = soft->second;
+      stopped_ = true;
+      return false;
+    }
   }
   const auto p = profiles_.find(callee);
   if (p != profiles_.end()) {

@@ -230,9 +230,6 @@ class ShaderMeasure : private ShaderExpressionContext {
   struct Bound {
     std::string key;  // the constants, as the name's own part: "(?,i2)"
     std::vector<ShaderValue> values;
-    // None: the body as the driver compiles it where nothing calls it, its parameters values it cannot know. It
-    // stands for the function in the totals once no call is left to it.
-    bool opaque = false;
   };
   // The name a call being read calls: the body read for the constants it gives, or the function's own.
   std::string_view boundName(const ShaderToken& name);
@@ -519,12 +516,23 @@ class ShaderMeasure : private ShaderExpressionContext {
   // function; in the second reading, the names of the bodies read for them, by function and key, and what the
   // bodies read for calls that give no constants found past a limit.
   std::unordered_set<std::string_view> byParameters_;
+  size_t parameters_ = 0;  // the named parameters of the function being read
   std::unordered_map<std::string_view, std::vector<Bound>> bound_;
   std::unordered_map<std::string, std::string_view> boundNames_;
   std::deque<std::string> boundNameTexts_;
   const Bound* binding_ = nullptr;  // the parameters' values, while a body is read so
   bool softly_ = false;             // a function is read for calls that give its parameters no constants
   std::unordered_map<std::string_view, ShaderLimitFinding> softFindings_;  // chains past the limit so found
+  ShaderLimitFinding inherited_;  // such a chain a function being read so brings by a call
+  // Calls a body read for constants makes with constants of its own, not yet read: the text is read again with them
+  // (readAgain), where this reading may be revised (revisable_): then what it found past a limit is no finding
+  // (revised_).
+  std::unordered_map<std::string_view, std::vector<Bound>> more_;
+  bool revisable_ = false, revised_ = false;
+  static constexpr int kBoundPasses = 3;
+  // At most this many bodies read again for one function; past it, a call costs what the function does for any
+  // parameters.
+  static constexpr size_t kBoundPerFunction = 16;
   // The tokens of the bodies read for calls: at most kBoundReadings times the text's, and kBoundTokens more.
   static constexpr int64_t kBoundReadings = 4, kBoundTokens = 65536;
   int64_t boundTokens_ = 0, boundBudget_ = 0;

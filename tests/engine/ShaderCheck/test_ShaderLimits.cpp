@@ -286,7 +286,7 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
                      {"a float parameter given an int", calls(scaled, "r = scaled(3);"), 6},
                      {"more turns than the driver unrolls", calls(blur, "r = blur(40);"), 1},
                      {"a call passing a uniform", calls(blur, "r = blur(count);"), 32},
-                     {"a function nothing calls", calls(blur, "r = 1.0;"), 1},
+                     {"a function nothing calls: the driver compiles none", calls(blur, "r = 1.0;"), 0},
                      {"a parameter the body changes", calls(twisted, "r = twisted(2);"), 32},
                      {"an if picking a bound", calls(held, "r = held(2);"), 32},
                  });
@@ -484,6 +484,13 @@ TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) 
                      // operations more; the 5 x 5 turns a call giving 2 makes, unrolled.
                      {"rows from where a call says", shader("gl_FragColor = g(int(a)) * r;", before + rowsOf),
                       2 + 13 * 32},
+                     // A start an if picks on a constant in main, which no call gives constants: all 32 turns, and
+                     // the sum before them one operation more.
+                     {"a loop in main whose start an if picks",
+                      shader("r = a + b;\nint i;\nif (N > 16) i = 0; else i = 2;\nwhile (i < 32) {\n" + chain +
+                                 "i++;\n}\ngl_FragColor = vec4(r);",
+                             before + "const int N = 32;\n"),
+                      2 + 32 * 40},
                      {"rows from where a call giving a constant says", shader("gl_FragColor = g(2) * r;", before + rowsOf),
                       2 + 25},
                      {"and a call giving none", shader("gl_FragColor = (g(2) + g(int(a))) * r;", before + rowsOf),
@@ -533,6 +540,9 @@ TEST(ShaderLimits, AFunctionCalledWithConstantsCountsAsIfWrittenWithThem) {
   const std::string halving = "float h(int n) { float q = a; for (int i = 0; i < n; i++) q = q * 0.5 + a; return q; }\n";
   EXPECT_EQ(measured(ShaderLimit::ValueChain, shader("r = h(2);", halving)), 2 * 2 + 1);
   EXPECT_EQ(measured(ShaderLimit::ValueChain, shader("r = h(2) + h(int(b));", halving)), 32 * 2 + 2);
+  // And one passed on by another function: the same chain, found once the call that passes 2 on is read.
+  EXPECT_EQ(measured(ShaderLimit::ValueChain, shader("r = hh(2);", halving + "float hh(int n) { return h(n); }\n")),
+            2 * 2 + 1);
   // Overloads: which one a call picks, the check does not tell; each counts its turns in doubt.
   const std::string blur = "float blur(int n) { float r = 0.0; for (int i = 0; i < n; i++) { r += texture2D(t, "
                            "vec2(a, float(i))).x; } return r; }\n";
@@ -541,6 +551,15 @@ TEST(ShaderLimits, AFunctionCalledWithConstantsCountsAsIfWrittenWithThem) {
                                    "return r; }\n";
   EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2);", before + blur)), 2);
   EXPECT_EQ(measured(ShaderLimit::Samples, shader("r = blur(2.0);", before + blurs)), 64);
+  // A function that passes its parameter on to such a function: read again for its calls too, and the calls its
+  // body then makes; three functions deep at most, past which a call counts in doubt (2 x 32).
+  const std::string nested = blur + "float outer(int n) { return blur(n) + blur(2 * n); }\n"
+                                    "float top(int n) { return outer(n + 1); }\nfloat deeper(int n) { return top(n); }\n";
+  expectMeasures(ShaderLimit::Samples, {
+                                           {"one deep", shader("r = outer(2);", before + nested), 2 + 4},
+                                           {"two deep", shader("r = top(1);", before + nested), 2 + 4},
+                                           {"three deep", shader("r = deeper(1);", before + nested), 2 * 32},
+                                       });
 }
 
 TEST(ShaderLimits, AVectorsComponentsThatCountLoopsCarryNothingFromTurnToTurn) {
