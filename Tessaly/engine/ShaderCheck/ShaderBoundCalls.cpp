@@ -107,12 +107,13 @@ void ShaderMeasure::readBound(const ShaderToken& name, const std::vector<ShaderT
   const auto b = bound_.find(name.text);
   if (b == bound_.end() || tokens.empty() || !tokens.back().is("}")) return;
   for (const Bound& bound : b->second) {
-    // The bodies read so are bounded by the text (boundBudget_), each read twice.
+    // Once for a name (a function defined twice over is read for the first), the bodies read so bounded by the text
+    // (boundBudget_), each read twice.
+    const std::string full = std::string(name.text) + bound.key;
+    if (boundNames_.count(full)) continue;
     const int64_t reading = multiply(2, static_cast<int64_t>(tokens.size()));
     if (stopped_ || add(boundTokens_, reading) > boundBudget_) return;
     boundTokens_ = add(boundTokens_, reading);
-    const std::string full = std::string(name.text) + bound.key;
-    if (boundNames_.count(full)) continue;
     boundNameTexts_.push_back(full);
     ShaderToken named = name;
     named.text = boundNameTexts_.back();
@@ -170,11 +171,9 @@ void ShaderMeasure::readKept(const ShaderToken& name, const std::vector<ShaderTo
       ShaderLimitFinding made = inherited_;
       if (made.limit != ShaderLimit::ValueChain) {
         const ShaderLimitFinding finding = finding_;
-        const bool revised = revised_;
         stop(ShaderLimit::ValueChain, chainPast_.found, chainPast_.where, chainPast_.value);
         made = finding_;
         finding_ = finding;
-        revised_ = revised;
         stopped_ = false;
       }
       softFindings_.emplace(name.text, made);

@@ -1,6 +1,7 @@
 #include "ShaderMeasure.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Saturating.h"
 #include "ShaderFolding.h"
@@ -195,10 +196,10 @@ bool ShaderMeasure::readAgain() {
     }
     finding_ = ShaderLimitFinding();
     keptTurns_ = std::move(again.keptTurns_);
+    // Each within kBoundPerFunction with what it adds to (boundName).
     for (auto& more : again.more_) {
       std::vector<Bound>& known = bound_[more.first];
-      for (Bound& b : more.second)
-        if (known.size() < kBoundPerFunction) known.push_back(std::move(b));
+      std::move(more.second.begin(), more.second.end(), std::back_inserter(known));
     }
   }
 }
