@@ -98,6 +98,7 @@ const Construct kConstructs[] = {
     {"call-fanout", ShaderLimit::InlinedTokens, 40},
     {"statements", ShaderLimit::Tokens, 30000},
     {"if-sequence", ShaderLimit::Branches, 5000},
+    {"kept-loops", ShaderLimit::KeptLoops, 40},
     {"texture-samples", ShaderLimit::Samples, 2000},
     {"constant-matrix-columns", ShaderLimit::ConstantReads, 40},
     {"constant-matrix-elements", ShaderLimit::ConstantReads, 40},

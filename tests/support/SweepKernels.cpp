@@ -188,6 +188,14 @@ const std::vector<SweepDimension> kDimensions = {
                               }) +
                        "r += a;\n");
      }},
+    // Loops the driver keeps (their bounds vary), one after another.
+    {"kept-loops", false,
+     [](long n) {
+       return bodyOnly(numbered(n, [](long k) {
+         const std::string i = "i" + num(k);
+         return "for (int " + i + " = 0; " + i + " < int(a * 8.0) + " + num(k) + "; " + i + "++) r += a;\n";
+       }));
+     }},
     // Unrolled, each loop doubles the chain of call results inside it.
     {"loops-around-a-call", false,
      [](long n) {

@@ -69,12 +69,14 @@ std::string_view ShaderMeasure::boundName(const ShaderToken& name) {
   bool passes = false;  // an argument made of the calling function's own parameters
   for (ShaderTokenSpan argument : argumentsAt({call.data(), call.data() + call.size()}, 1, closed)) {
     const ShaderFolded folded = folding_.fold(argument);
-    const ShaderValue v = folded.value;
+    const bool varying = surelyVaries(argument) || movesWithCounter(argument);
+    const ShaderValue v = varying ? ShaderValue() : folded.value;
     b.values.push_back(v);
-    given = given || v.known();
+    b.varying.push_back(varying);
+    given = given || v.known() || varying;
     passes = passes || folded.fromParameters;
     if (b.key.size() > 1) b.key += ",";
-    b.key += keyOf(v);
+    b.key += varying ? "v" : keyOf(v);
   }
   b.key += ")";
   // A function that passes its parameters on to such a call counts by them as well.
@@ -101,6 +103,34 @@ std::string_view ShaderMeasure::boundName(const ShaderToken& name) {
     if (!seen && known->second.size() + more.size() < kBoundPerFunction) more.push_back(std::move(b));
   }
   return name.text;
+}
+
+bool ShaderMeasure::movesWithCounter(ShaderTokenSpan argument) {
+  int counters = 0;
+  for (size_t k = 0; k < argument.size(); ++k) {
+    const ShaderToken& t = argument[k];
+    if (t.kind == ShaderToken::Number || t.is("+") || t.is("-") || t.is("(") || t.is(")")) continue;
+    if (t.kind != ShaderToken::Identifier) return false;
+    uint32_t id = 0;
+    const ShaderVariable* v = scopes_.find(t.text, &id);
+    if (!v) {
+      if (!constants_.count(t.text)) return false;
+      continue;
+    }
+    if (v->uniform || (parameterIds_.count(id) && v->assignments <= 1)) continue;
+    // The counter of a loop around: moved by a constant step a turn, and by nothing else.
+    bool counter = false;
+    for (const Level& l : levels_) {
+      if (l.kind != Level::Loop || (l.comparedIds[0] != id && l.comparedIds[1] != id)) continue;
+      const auto m = l.moved.find(id);
+      if (m == l.moved.end() || !m->second.step.known()) continue;
+      const ShaderValue& step = m->second.step;
+      counter = counter || (step.kind == ShaderValue::Int ? step.i != 0 : step.f != 0);
+    }
+    if (!counter) return false;
+    ++counters;
+  }
+  return counters == 1;
 }
 
 void ShaderMeasure::readBound(const ShaderToken& name, const std::vector<ShaderToken>& tokens) {
@@ -133,6 +163,9 @@ void ShaderMeasure::readBound(const ShaderToken& name, const std::vector<ShaderT
     functions_.resize(functions);
     profiles_.erase(named.text);
     floors_.erase(named.text);
+    keptLoopsOf_.erase(named.text);
+    instructionsOf_.erase(named.text);
+    uncountedIn_.erase(named.text);
     passedBack_.erase(named.text);
     boundLoops_ = loops;
     if (!stopped_) readKept(named, tokens, &bound);

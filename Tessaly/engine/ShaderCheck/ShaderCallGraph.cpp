@@ -15,6 +15,7 @@ void ShaderCosts::add(const ShaderCosts& other, int64_t times) {
   operations = saturating::add(operations, multiply(other.operations, times));
   work = saturating::add(work, multiply(other.work, times));
   maskedWork = saturating::add(maskedWork, multiply(other.maskedWork, times));
+  keptLoops = saturating::add(keptLoops, multiply(other.keptLoops, times));
   constantReads = saturating::add(constantReads, other.constantReads);
 }
 
@@ -27,6 +28,7 @@ ShaderCosts ShaderCosts::since(const ShaderCosts& before) const {
   added.operations = subtract(operations, before.operations);
   added.work = subtract(work, before.work);
   added.maskedWork = subtract(maskedWork, before.maskedWork);
+  added.keptLoops = subtract(keptLoops, before.keptLoops);
   added.constantReads = subtract(constantReads, before.constantReads);
   return added;
 }
@@ -56,6 +58,7 @@ std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functi
     own.costs.operations = std::max(own.costs.operations, f.own.operations);
     own.costs.work = std::max(own.costs.work, f.own.work);
     own.costs.maskedWork = std::max(own.costs.maskedWork, f.own.maskedWork);
+    own.costs.keptLoops = std::max(own.costs.keptLoops, f.own.keptLoops);
     own.nesting = std::max(own.nesting, f.nesting);
   }
   for (const ShaderFunction& f : functions) {
@@ -99,7 +102,9 @@ std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functi
         ShaderCosts copy = callee.costs;
         copy.work = 0;
         copy.tokens = 0;
+        copy.keptLoops = 0;
         r.costs.add(copy, c.multiplier);
+        if (c.outer) r.costs.keptLoops = saturating::add(r.costs.keptLoops, callee.costs.keptLoops);
         r.costs.tokens = saturating::add(r.costs.tokens, multiply(callee.costs.tokens, c.tokenTurns));
         r.costs.work = saturating::add(r.costs.work, multiply(callee.costs.work, c.workTurns));
         r.costs.maskedWork =

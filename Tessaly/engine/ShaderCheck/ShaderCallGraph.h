@@ -20,6 +20,10 @@ struct ShaderCosts {
   int64_t operations = 0;
   int64_t work = 0;
   int64_t maskedWork = 0;  // work after ifs outside loops, once per such if before it
+  // Loops outside every other loop that the driver may keep as loops (ShaderMeasure::keptLoopsDone), one after
+  // another: a function's own are told once it is read, and a call brings those of its function only where it is made
+  // outside every loop (inside one, they are inside that loop).
+  int64_t keptLoops = 0;
 
   // Adds `other` `times` times over, its constant tables' reads once.
   void add(const ShaderCosts& other, int64_t times = 1);
@@ -36,6 +40,7 @@ struct ShaderCall {
   int64_t workTurns;   // those its operations' work counts (ShaderCosts::work)
   int64_t tokenTurns;  // those its tokens count: the body of a loop the driver keeps is compiled once
   int64_t ifsBefore;   // ifs outside loops before it in its function, as the work after them counts them (maskingIfs)
+  bool outer;          // made outside every loop of its function
 };
 
 struct ShaderFunction {

@@ -61,6 +61,8 @@ constexpr Row kRows[] = {
      "{found} texture reads with the functions it calls and its loops unrolled (the limit is {limit})"},
     {ShaderLimit::ConstantReads, 12,
      "{found} reads of a matrix or array of constants at an index that is no constant{calls} (the limit is {limit})"},
+    {ShaderLimit::KeptLoops, 13,
+     "{found} loops one after another that the driver may keep as loops{calls} (the limit is {limit})"},
     {ShaderLimit::Varyings, 32, "{found} components of values passed between the shaders (the driver takes {limit})"},
     {ShaderLimit::Budget, 100,
      "{found}% of what the compiler is given at once{together}: texture reads, tokens, operations, ifs and loops, "

@@ -40,6 +40,7 @@ enum class ShaderLimit : uint8_t {
   Branches,          // a function's ifs and loops, with its calls inlined and its loops unrolled
   Samples,           // a function's texture reads, with its calls inlined and its loops unrolled
   ConstantReads,     // a function's reads of a matrix or array of constants at an index the compiler cannot fold
+  KeptLoops,         // loops the driver may keep as loops one after another, with a function's calls inlined
   Varyings,          // components of the values passed between the shaders (the driver's own maximum)
   Budget,            // percent of the budget: what the driver pays for a kernel, or for a graph's kernels together
 };

@@ -157,16 +157,16 @@ bool ShaderMeasure::run() {
   }
   if (!stopped_) readWaiting(true);
   if (!stopped_) chainsSettled();
-  // A chain past its limit in a reading that counted every turn of a loop the driver keeps: read again, with the
-  // turns the loops it keeps count.
-  if (!stopped_ && chainWaits_) return readAgain();
-  for (uint32_t id : globalsOther_) globalsVarying_.erase(id);
   // Every function whose loops count by its parameters is read again (readBound), even where no call gives it
   // constants, for a chain it makes is told only where a call gives it none. Not one with overloads: which one a call
   // picks, the check does not tell.
   if (!again_)
     for (std::string_view function : byParameters_) bound_[function];
   for (auto b = bound_.begin(); b != bound_.end();) b = defined_[b->first].size() > 1 ? bound_.erase(b) : std::next(b);
+  // A chain past its limit in a reading that counted every turn of a loop the driver keeps: read again, with the
+  // turns the loops it keeps count.
+  if (!stopped_ && chainWaits_) return readAgain();
+  for (uint32_t id : globalsOther_) globalsVarying_.erase(id);
   if (!stopped_ && !again_ && (!globalsVarying_.empty() || !bound_.empty())) return readAgain();
   // A reading that found a call whose constants are still to be read is read again with them: what it found past a
   // limit may come of the call's counting in doubt.
@@ -742,6 +742,10 @@ void ShaderMeasure::defineOnce(const ShaderToken& name) {
       if (lastTypeName_ == "int" && given.kind == ShaderValue::Int) v.value = given;
       if (lastTypeName_ == "float" && given.known()) v.value = ShaderValue::real(given.asFloat());
       v.fromParameters = !v.value.known();
+      if (binding_->varying[at]) {
+        v.varies = true;
+        v.fromParameters = false;
+      }
     }
     // Whatever a call passes, a constant table too.
     v.table = v.constantTable = array || lastTypeIsMatrix_;
@@ -751,7 +755,11 @@ void ShaderMeasure::defineOnce(const ShaderToken& name) {
                       qualifiers.isOut, qualifiers.isInout});
   }
   parameters_ = 0;
-  for (const Parameter& p : passed) parameters_ += p.variable != UINT32_MAX;
+  parameterIds_.clear();
+  for (const Parameter& p : passed) {
+    parameters_ += p.variable != UINT32_MAX;
+    parameterIds_.insert(p.variable);
+  }
   const bool defined = !stopped_ && peek(t) && t.is(")") && (take(), peek(t)) && t.is("{");
   if (!defined) {
     if (!stopped_ && peek(t) && t.is(";")) {
@@ -778,6 +786,7 @@ void ShaderMeasure::defineOnce(const ShaderToken& name) {
     body();
     parametersSettled(f.name, passed);
     if (!stopped_) floorsDone();
+    if (!stopped_) keptLoopsDone();
     if (!stopped_) chainsSettled();
     if (levels_.empty()) open_ = std::string_view();
     currentProfile_.ifs = ifsBefore_;
@@ -931,7 +940,8 @@ void ShaderMeasure::loopEnded(const Level& l) {
   // Turns the text does not tell are the driver's to count, and up to kUnrolledTurns, to unroll: in doubt, it does.
   // A counter given other values than steps counts as many as its steps make, where those values may be folded
   // away.
-  if (turns == 0 && !exact && !keptUncounted(l)) {
+  r.uncounted = turns == 0 && !exact && keptUncounted(l);
+  if (turns == 0 && !exact && !r.uncounted) {
     const int64_t besides = turnsBesidesResets(l);
     turns = besides > 0 ? besides : kUnrolledTurns;
   }
@@ -2033,13 +2043,15 @@ void ShaderMeasure::functionsDone() {
       {ShaderLimit::Branches, [](const ShaderInlined& r) { return r.costs.branches; }},
       {ShaderLimit::Samples, [](const ShaderInlined& r) { return r.costs.samples; }},
       {ShaderLimit::ConstantReads, [](const ShaderInlined& r) { return r.costs.constantReads; }},
+      {ShaderLimit::KeptLoops, [](const ShaderInlined& r) { return r.costs.keptLoops; }},
       {ShaderLimit::ArrayElements, [](const ShaderInlined& r) { return r.costs.elements; }},
   };
   for (const ShaderInlined& r : inlined) {
-    // A function read again for each call that gave constants to its parameters, where no call from what the root
-    // reaches is left to it: the driver compiles nothing of a function nothing calls (three loops of 32 reads inside
-    // one another in one: 0.04 s).
-    if (bound_.count(r.name) && !reached[static_cast<size_t>(&r - inlined.data())]) continue;
+    // A function read again for each call that gave constants to its parameters, or a body so read (named with
+    // its constants: "f(?,i4)"), where no call from what the root reaches is left to it: the driver compiles nothing
+    // of a function nothing calls (three loops of 32 reads inside one another in one: 0.04 s).
+    const bool rebound = bound_.count(r.name) || r.name.find('(') != std::string_view::npos;
+    if (rebound && !reached[static_cast<size_t>(&r - inlined.data())]) continue;
     for (const Total& total : kTotals) {
       const int64_t found = total.limit == ShaderLimit::ArrayElements ? elements(r) : total.of(r);
       if (found <= limits_.of(total.limit)) continue;
@@ -2156,7 +2168,7 @@ bool ShaderMeasure::called(const ShaderToken& name, const ShaderOperand& argumen
     const bool together = maskingIfs(ifsBefore_) == ifsBefore_ && maskingIfs(ownIfs) == ownIfs &&
                           maskingIfs(add(ifsBefore_, ownIfs)) != add(ifsBefore_, ownIfs);
     const int64_t ifs = together ? add(ifsBefore_, kMaskingIfsStep) : maskingIfs(ifsBefore_);
-    current_->calls.push_back({callee, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, ifs});
+    current_->calls.push_back({callee, static_cast<int64_t>(levels_.size()) - 1, 1, 1, 1, ifs, !innermostLoop()});
     // Inlined, the function's ifs outside loops stand before what follows the call.
     ifsBefore_ = add(ifsBefore_, ownIfs);
     if (read) current_->own.samples = add(current_->own.samples, 1);

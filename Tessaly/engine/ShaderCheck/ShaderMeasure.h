@@ -183,6 +183,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     bool doubt = false;      // it may turn fewer times, but no more
     bool candidate = false;  // counted once for now: it may stay a loop, if its turns surely cost enough
     bool kept = false;       // its turns surely cost more than the driver unrolls
+    bool uncounted = false;  // its turns are surely not the driver's to count (keptUncounted): it stays a loop
     int64_t counted = 1;     // the turns its costs count
     // Those its tokens count: one where the driver keeps it.
     friend int64_t tokenTurns(const LoopRecord& r) { return r.kept ? 1 : r.counted; }
@@ -227,12 +228,21 @@ class ShaderMeasure : private ShaderExpressionContext {
   // inlines the call and counts the turns those constants give. So the first reading notes each such call
   // (boundName), and the second reads the function's body again for each, its parameters given those constants,
   // under a name of its own that the calls then name (readBound).
+  // A call may also give a parameter a value that surely varies (a uniform's) or moves with the counter of a loop
+  // around it (movesWithCounter), "v" in the key: no loop of the body the driver can count by it, which is read with
+  // that parameter one that surely varies.
   struct Bound {
-    std::string key;  // the constants, as the name's own part: "(?,i2)"
+    std::string key;  // the constants, as the name's own part: "(?,i2,v)"
     std::vector<ShaderValue> values;
+    std::vector<bool> varying;
   };
   // The name a call being read calls: the body read for the constants it gives, or the function's own.
   std::string_view boundName(const ShaderToken& name);
+  // An argument that moves with the counter of a loop around the call in the function being read: that counter once,
+  // plus or minus numbers, constants, uniforms and the function's parameters it never assigns. The driver unrolls
+  // the loops inside a loop before that loop (innermost first), and no loop around one it keeps: so a loop of the
+  // callee bounded by such an argument is kept, however the loop around is counted.
+  bool movesWithCounter(ShaderTokenSpan argument);
   void readBound(const ShaderToken& name, const std::vector<ShaderToken>& tokens);
   // Reads a function kept whole, with its parameters given (binding), or as calls that give none read it, where a
   // chain its loops' turns in doubt may take past its limit waits for such a call (softFindings_, called).
@@ -367,6 +377,9 @@ class ShaderMeasure : private ShaderExpressionContext {
   void floorsDone();
   // A function's floor; nothing for a built-in.
   ShaderFloor floorOf(std::string_view function) const;
+  // Once a function is read: which of its loops outside every other loop the driver may keep as loops (its
+  // ShaderCosts::keptLoops), and what it costs the driver at most.
+  void keptLoopsDone();
   // Follows which variables hold a read made afresh each turn, once the variable a value is made for is known.
   void targetKnown(const Made& m);
 
@@ -445,6 +458,10 @@ class ShaderMeasure : private ShaderExpressionContext {
   // of its overloads).
   ShaderFloor floor_;
   std::unordered_map<std::string_view, ShaderFloor> floors_;
+  // Each function's loops the driver may keep one after another, and the most instructions it may make of it: its
+  // operations, their work and its texture reads, with its calls inlined (the costliest of its overloads).
+  std::unordered_map<std::string_view, int64_t> keptLoopsOf_, instructionsOf_;
+  std::unordered_set<std::string_view> uncountedIn_;  // the functions a loop of which the driver surely keeps
   std::vector<Made> made_;
   std::vector<uint32_t> reads_;
   // The variables of the function being read that hold a texture read made afresh each turn, or a value made of
@@ -517,6 +534,7 @@ class ShaderMeasure : private ShaderExpressionContext {
   // bodies read for calls that give no constants found past a limit.
   std::unordered_set<std::string_view> byParameters_;
   size_t parameters_ = 0;  // the named parameters of the function being read
+  std::unordered_set<uint32_t> parameterIds_;  // their variables
   std::unordered_map<std::string_view, std::vector<Bound>> bound_;
   std::unordered_map<std::string, std::string_view> boundNames_;
   std::deque<std::string> boundNameTexts_;

@@ -21,6 +21,10 @@ std::string shader(const std::string& body, const std::string& before = "") {
          before + "void main()\n{\nfloat r = 0.0;\n" + body + "\n}\n";
 }
 
+// A value a call may give that the check cannot tell: no constant, nor surely one that varies (as a uniform does).
+// Its chain is 3 operations long.
+const std::string kUntold = "(a > b ? 2 : 3)";
+
 struct Row {
   const char* what;
   std::string text;
@@ -276,6 +280,15 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
   auto calls = [&](const std::string& function, const std::string& text) {
     return shader(text, before + function);
   };
+  // A helper that passes its parameter on, in a loop, to one whose loops count by it.
+  const std::string sums =
+      "vec4 sum(vec2 p, int n) { vec4 s = vec4(0.0); for (int y = 0; y < n; y++) for (int x = 0; x < n; x++) s += "
+      "texture2D(t, p + vec2(float(x), float(y))); return s; }\nvec4 sums(vec2 p, int n) { vec4 s = vec4(0.0); "
+      "for (int k = 0; k < 4; k++) s += sum(p, n); return s; }\n";
+  // One that makes many reads besides, called with a constant only by a function nothing calls.
+  const std::string unreached = "vec4 many(int n) { vec4 s = vec4(0.0); for (int k = 0; k < n; k++) s.x += a;\n" +
+                                repeated(460, "s += texture2D(t, vec2(a));\n") +
+                                "return s; }\nvec4 unused(int n) { return many(n) + many(2); }\n";
   expectMeasures(ShaderLimit::Samples,
                  {
                      {"a call passing a constant", calls(blur, "r = blur(2);"), 5},
@@ -285,11 +298,79 @@ TEST(ShaderLimits, LoopsCountAsTheDriverCountsThem) {
                      {"a constant made of constants", calls(blur, "r = blur(N / 16);"), 5},
                      {"a float parameter given an int", calls(scaled, "r = scaled(3);"), 6},
                      {"more turns than the driver unrolls", calls(blur, "r = blur(40);"), 1},
-                     {"a call passing a uniform", calls(blur, "r = blur(count);"), 32},
+                     {"a call passing a value the check cannot tell", calls(blur, "r = blur" + kUntold + ";"), 32},
+                     // A uniform, or the counter of a loop around the call: the driver counts no loop by it, and
+                     // keeps the loop around too, since it unrolls the loops inside a loop first.
+                     {"a call passing a uniform", calls(blur, "r = blur(count);"), 1},
+                     {"calls passing the counter of a loop around",
+                      calls(blur, "for (int k = 0; k < 4; k++) r += blur(2 + k) + blur(k - 1);"), 4 * 2},
+                     // Not where the driver may fold the counter away, or the counter is a value it was given.
+                     {"the counter less itself", calls(blur, "for (int k = 0; k < 4; k++) r += blur(k - k + 2);"),
+                      4 * 5},
+                     {"the counter multiplied by nothing", calls(blur, "for (int k = 0; k < 4; k++) r += blur(k * 0 + 2);"),
+                      4 * 5},
+                     {"a counter given a constant", calls(blur, "for (int k = 0; k < 4; k++) { k = 1; r += blur(k + 1); }"),
+                      4 * 5},
                      {"a function nothing calls: the driver compiles none", calls(blur, "r = 1.0;"), 0},
+                     {"nor one read for a call such a function makes", calls(unreached, "r = 1.0;"), 0},
+                     {"a constant passed on in a loop", calls(sums, "gl_FragColor = sums(vec2(a), 4);"), 4 * 16},
                      {"a parameter the body changes", calls(twisted, "r = twisted(2);"), 32},
                      {"an if picking a bound", calls(held, "r = held(2);"), 32},
                  });
+  // The same with the real limits, where the chain the helper makes in doubt passes its limit, so that the text is
+  // read again for that as well: the call's constant still reaches the helper it is passed on to.
+  ShaderLimitFinding found;
+  EXPECT_TRUE(checkShaderLimits(calls(sums, "gl_FragColor = sums(vec2(a), 4);").c_str(), found))
+      << describeShaderLimit(found);
+}
+
+TEST(ShaderLimits, LoopsTheDriverMayKeepOneAfterAnotherCount) {
+  // Each loop the driver may keep, where it stands outside every other loop, with the functions it calls inlined.
+  const std::string before = "uniform sampler2D t;\nuniform int count;\n";
+  const std::string kept = before + "float kept() { float r = 0.0; for (int i = 0; i < count; i++) r += a; return r; }\n";
+  const std::string blur = before + "float blur(vec2 p) { float r = 0.0; for (int y = -1; y <= 1; y++) for (int x = -1; "
+                                    "x <= 1; x++) r += texture2D(t, p + vec2(float(x), float(y))).x; return r; }\n";
+  auto loops = [](int n, const std::string& loop) {
+    std::string text;
+    for (int k = 0; k < n; ++k) text += loop + "\n";
+    return text;
+  };
+  const std::string uncounted = "for (int i = 0; i < count; i++) r += a;";
+  expectMeasures(
+      ShaderLimit::KeptLoops,
+      {
+          {"loops bounded by a uniform", shader(loops(5, uncounted), before), 5},
+          {"loops of more turns than the driver unrolls",
+           shader(loops(3, "for (int i = 0; i < 40; i++) r += a * float(i);"), before), 3},
+          {"loops in both ways through an if",
+           shader("if (a > b) {\n" + loops(2, uncounted) + "} else {\n" + loops(3, uncounted) + "}", before), 5},
+          {"a loop in doubt", shader("for (int i = 0; i < int(sqrt(16.0)); i++) r += a;", before), 1},
+          {"a loop with a way out", shader("for (int i = 0; i < 4; i++) { r += a; if (r > b) break; }", before), 1},
+          {"a loop whose turns cost more than the driver unrolls",
+           shader(loops(2, "for (int i = 0; i < 32; i++) r += length(normalize(vec4(a, b, float(i), 1.0)) * "
+                           "normalize(vec4(b, a, float(i), 2.0)));"),
+                  before),
+           2},
+          {"calls of a function that keeps one", shader("r = kept() + kept() * kept();", kept), 3},
+          // None where the driver unrolls them, nor a loop around one it surely keeps: only what stands outside it.
+          {"small loops", shader(loops(4, "for (int i = 0; i < 4; i++) r += a * float(i);"), before), 0},
+          {"small loops inside one another, called again and again",
+           shader(loops(20, "r += blur(vec2(a, b));"), blur), 0},
+          {"a loop around one it keeps", shader("for (int j = 0; j < 40; j++) { " + uncounted + " }", before), 0},
+          // (The function's own loop is its own.)
+          {"a loop around calls of a function that keeps one",
+           shader("for (int j = 0; j < 2; j++) r += kept() + kept();", kept), 1},
+      });
+  // Past the limit, the finding tells the loops and points at the function that holds them.
+  ShaderLimitFinding f;
+  EXPECT_TRUE(checkShaderLimits(shader(loops(13, uncounted), before).c_str(), f)) << describeShaderLimit(f);
+  EXPECT_TRUE(checkShaderLimits(shader(loops(14, "for (int j = 0; j < 2; j++) r += kept();"), kept).c_str(), f))
+      << describeShaderLimit(f);
+  EXPECT_FALSE(checkShaderLimits(shader(loops(14, uncounted), before).c_str(), f));
+  EXPECT_EQ(f.limit, ShaderLimit::KeptLoops);
+  EXPECT_EQ(describeShaderLimit(f),
+            "14 loops one after another that the driver may keep as loops with those of the functions it calls (the "
+            "limit is 13)");
 }
 
 TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerTurns) {
@@ -359,7 +440,7 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
           // cost allows the driver to unroll, or hold the reads it could make, whichever is more.
           {"a break", loops(32, 32, read + "\nif (s.x > 9.0) break;"), 13 * 32},
           {"rows bounded by a parameter",
-           shader("gl_FragColor = g(int(a));",
+           shader("gl_FragColor = g(" + kUntold + ");",
                   before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = 0; y < n; y++)\n" +
                       "for (int x = 0; x < 32; x++) " + read + "\nreturn s; }\n"),
            13 * 32},
@@ -369,7 +450,7 @@ TEST(ShaderLimits, ALoopWhoseTurnsSurelyCostMoreThanTheDriverUnrollsCountsFewerT
           // A read a turn surely costs one instruction more where a sum takes it in, none where a maximum does: the
           // driver could unroll 26 such rows.
           {"rows bounded by a parameter, of the greatest of the reads",
-           shader("gl_FragColor = g(int(a));",
+           shader("gl_FragColor = g(" + kUntold + ");",
                   before + "vec4 g(int n) {\nvec4 s = vec4(0.0);\nfor (int y = 0; y < n; y++)\n" +
                       "for (int x = 0; x < 32; x++)\ns = max(s, texture2D(t, vec2(float(x), float(y))));\n" +
                       "return s; }\n"),
@@ -480,10 +561,10 @@ TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) 
                      {"a chain past the limit within one row is still counted whole",
                       kernel(rows(32, "s", repeated(600, "r = r * 0.5 + a;\n"))), 4 + 13 * 1240},
                      // Counters that start where a call says make no run through their turns: 32 columns of
-                     // 13 rows in doubt where the call gives no constant, each read a step of the sum, and 2
-                     // operations more; the 5 x 5 turns a call giving 2 makes, unrolled.
-                     {"rows from where a call says", shader("gl_FragColor = g(int(a)) * r;", before + rowsOf),
-                      2 + 13 * 32},
+                     // 13 rows in doubt where the call gives no constant, each read a step of the sum, and the
+                     // argument's 3 operations and 1 more; the 5 x 5 turns a call giving 2 makes, unrolled.
+                     {"rows from where a call says", shader("gl_FragColor = g(" + kUntold + ") * r;", before + rowsOf),
+                      3 + 1 + 13 * 32},
                      // A start an if picks on a constant in main, which no call gives constants: all 32 turns, and
                      // the sum before them one operation more.
                      {"a loop in main whose start an if picks",
@@ -493,8 +574,8 @@ TEST(ShaderLimits, AChainAcrossALoopTheDriverKeepsGrowsByTheTurnsItsReadsCount) 
                       2 + 32 * 40},
                      {"rows from where a call giving a constant says", shader("gl_FragColor = g(2) * r;", before + rowsOf),
                       2 + 25},
-                     {"and a call giving none", shader("gl_FragColor = (g(2) + g(int(a))) * r;", before + rowsOf),
-                      3 + 13 * 32},
+                     {"and a call giving none", shader("gl_FragColor = (g(2) + g(" + kUntold + ")) * r;", before + rowsOf),
+                      3 + 2 + 13 * 32},
                      {"a value each turn makes afresh from such a counter",
                       shader("gl_FragColor = g(2);",
                              before + "vec4 g(int n) {\nvec4 c = vec4(0.0);\nfor (int x = -n; x <= n; x++)\n" +
@@ -536,10 +617,10 @@ TEST(ShaderLimits, AFunctionCalledWithConstantsCountsAsIfWrittenWithThem) {
   EXPECT_EQ(measured(ShaderLimit::ValueChain, shader(rows, before + g("n"))),
             measured(ShaderLimit::ValueChain, shader(rows, before + g("32"))));
   // A chain through a loop the driver unrolls, in a function no loop of which it keeps: the calls tell whether the
-  // chain passes its limit (2 turns of 2 operations, or 32 in doubt, and the call's result one more, the sum another).
+  // chain passes its limit (2 turns of 2 operations, or 32 in doubt over the argument's 3, and the sum one more).
   const std::string halving = "float h(int n) { float q = a; for (int i = 0; i < n; i++) q = q * 0.5 + a; return q; }\n";
   EXPECT_EQ(measured(ShaderLimit::ValueChain, shader("r = h(2);", halving)), 2 * 2 + 1);
-  EXPECT_EQ(measured(ShaderLimit::ValueChain, shader("r = h(2) + h(int(b));", halving)), 32 * 2 + 2);
+  EXPECT_EQ(measured(ShaderLimit::ValueChain, shader("r = h(2) + h" + kUntold + ";", halving)), 32 * 2 + 3 + 1);
   // And one passed on by another function: the same chain, found once the call that passes 2 on is read.
   EXPECT_EQ(measured(ShaderLimit::ValueChain, shader("r = hh(2);", halving + "float hh(int n) { return h(n); }\n")),
             2 * 2 + 1);
@@ -926,7 +1007,7 @@ TEST(ShaderLimits, AFindingPointsAtItsLineAndFunction) {
       // the chain is made (a call that gives one, first, counts 2 turns).
       {"uniform float a;\nfloat h(int n)\n{\n  float q = a;\n  for (int i = 0; i < n; i++) {\n" +
            repeated(20, "    q = q * 0.5 + a;\n") + "  }\n  return q;\n}\nvoid main()\n{\n  gl_FragColor = vec4(h(2) + "
-           "h(int(a)));\n}\n",
+           "h(a > 0.5 ? 2 : 3));\n}\n",
        ShaderLimit::ValueChain, 25, "h"},
       // What the translator's main passes, it passes by what it calls: told of the kernel's function that brings
       // the most.
