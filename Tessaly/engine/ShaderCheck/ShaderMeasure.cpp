@@ -756,9 +756,11 @@ void ShaderMeasure::defineOnce(const ShaderToken& name) {
   }
   parameters_ = 0;
   parameterIds_.clear();
+  passesBack_.clear();
   for (const Parameter& p : passed) {
     parameters_ += p.variable != UINT32_MAX;
     parameterIds_.insert(p.variable);
+    if (p.out || p.inout) passesBack_.insert(p.variable);
   }
   const bool defined = !stopped_ && peek(t) && t.is(")") && (take(), peek(t)) && t.is("{");
   if (!defined) {
@@ -786,6 +788,7 @@ void ShaderMeasure::defineOnce(const ShaderToken& name) {
     body();
     parametersSettled(f.name, passed);
     if (!stopped_) floorsDone();
+    if (!stopped_) liveDone();
     if (!stopped_) keptLoopsDone();
     if (!stopped_) chainsSettled();
     if (levels_.empty()) open_ = std::string_view();
@@ -1296,6 +1299,7 @@ void ShaderMeasure::assignmentsDone(ShaderTokenSpan statement) {
     target.name = c.name;
     if (!assigned(target, "=", c.value)) return;
   }
+  for (const auto& a : assignedNow_) statementAssigns_.push_back(a.first);
   if (assignedNow_.empty()) return;
   // Each part of the statement that assigns a variable as a whole: its new value, and how it moves it.
   struct Part {
@@ -1548,6 +1552,12 @@ void ShaderMeasure::floorDone(ShaderTokenSpan made, int64_t samples, size_t call
     carries = carries || (id != m.target && freshReads_.count(id));
   }
   m.readsTo = reads_.size();
+  m.callsFrom = calls;
+  m.callsTo = current_->calls.size();
+  m.assigns = std::move(statementAssigns_);
+  statementAssigns_.clear();
+  m.always = true;
+  for (const Level& l : levels_) m.always = m.always && l.kind == Level::Block;
   // A sum that a held read reaches is sure only once for each read held in the same loop, so that a turn never
   // counts more than two instructions for each of its reads (the read, and what takes in its value).
   const int64_t scalings = readScalings(value);

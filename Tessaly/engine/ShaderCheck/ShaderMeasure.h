@@ -171,6 +171,9 @@ class ShaderMeasure : private ShaderExpressionContext {
     int64_t cost = 0;
     size_t loop = SIZE_MAX;      // the innermost loop around it
     size_t readsFrom = 0, readsTo = 0;  // the variables it reads, in reads_
+    size_t callsFrom = 0, callsTo = 0;  // the calls it makes, in the function's
+    std::vector<uint32_t> assigns;      // every variable it assigns, whole or in part, itself or by a call
+    bool always = false;                // made wherever the function goes: under no if, in no loop
     std::vector<uint32_t> differsIn;     // the loops around it each of whose turns gives its variable a new value
   };
   // A loop of the function being read: what a turn costs and what counted it, until the function is read and it is
@@ -380,6 +383,9 @@ class ShaderMeasure : private ShaderExpressionContext {
   // Once a function is read: which of its loops outside every other loop the driver may keep as loops (its
   // ShaderCosts::keptLoops), and what it costs the driver at most.
   void keptLoopsDone();
+  // Once a function is read: its loops and calls that make a value that reaches what it gives (liveLoops_,
+  // liveCalls_), followed back from its end through every assignment, in part or through a call's out parameter too.
+  void liveDone();
   // Follows which variables hold a read made afresh each turn, once the variable a value is made for is known.
   void targetKnown(const Made& m);
 
@@ -461,7 +467,12 @@ class ShaderMeasure : private ShaderExpressionContext {
   // Each function's loops the driver may keep one after another, and the most instructions it may make of it: its
   // operations, their work and its texture reads, with its calls inlined (the costliest of its overloads).
   std::unordered_map<std::string_view, int64_t> keptLoopsOf_, instructionsOf_;
-  std::unordered_set<std::string_view> uncountedIn_;  // the functions a loop of which the driver surely keeps
+  // The functions a loop of which the driver surely keeps, where what it makes reaches what the function gives. And of
+  // the function being read, once liveDone has told them: the loops inside which a value is made that reaches what
+  // the function gives, and the calls whose result does (a loop or call that makes nothing that does, the driver
+  // removes).
+  std::unordered_set<std::string_view> uncountedIn_;
+  std::vector<bool> liveLoops_, liveCalls_;
   std::vector<Made> made_;
   std::vector<uint32_t> reads_;
   // The variables of the function being read that hold a texture read made afresh each turn, or a value made of
@@ -534,7 +545,8 @@ class ShaderMeasure : private ShaderExpressionContext {
   // bodies read for calls that give no constants found past a limit.
   std::unordered_set<std::string_view> byParameters_;
   size_t parameters_ = 0;  // the named parameters of the function being read
-  std::unordered_set<uint32_t> parameterIds_;  // their variables
+  std::unordered_set<uint32_t> parameterIds_, passesBack_;  // their variables, and those of out and inout ones
+  std::vector<uint32_t> statementAssigns_;  // what the expression being read assigns (Made::assigns)
   std::unordered_map<std::string_view, std::vector<Bound>> bound_;
   std::unordered_map<std::string, std::string_view> boundNames_;
   std::deque<std::string> boundNameTexts_;

@@ -330,6 +330,10 @@ TEST(ShaderLimits, LoopsTheDriverMayKeepOneAfterAnotherCount) {
   const std::string kept = before + "float kept() { float r = 0.0; for (int i = 0; i < count; i++) r += a; return r; }\n";
   const std::string blur = before + "float blur(vec2 p) { float r = 0.0; for (int y = -1; y <= 1; y++) for (int x = -1; "
                                     "x <= 1; x++) r += texture2D(t, p + vec2(float(x), float(y))).x; return r; }\n";
+  // What the loops make reaches the output.
+  auto kernel = [](const std::string& body, const std::string& functions) {
+    return shader(body + "\ngl_FragColor = vec4(r);", functions);
+  };
   auto loops = [](int n, const std::string& loop) {
     std::string text;
     for (int k = 0; k < n; ++k) text += loop + "\n";
@@ -339,34 +343,43 @@ TEST(ShaderLimits, LoopsTheDriverMayKeepOneAfterAnotherCount) {
   expectMeasures(
       ShaderLimit::KeptLoops,
       {
-          {"loops bounded by a uniform", shader(loops(5, uncounted), before), 5},
+          {"loops bounded by a uniform", kernel(loops(5, uncounted), before), 5},
           {"loops of more turns than the driver unrolls",
-           shader(loops(3, "for (int i = 0; i < 40; i++) r += a * float(i);"), before), 3},
+           kernel(loops(3, "for (int i = 0; i < 40; i++) r += a * float(i);"), before), 3},
           {"loops in both ways through an if",
-           shader("if (a > b) {\n" + loops(2, uncounted) + "} else {\n" + loops(3, uncounted) + "}", before), 5},
-          {"a loop in doubt", shader("for (int i = 0; i < int(sqrt(16.0)); i++) r += a;", before), 1},
-          {"a loop with a way out", shader("for (int i = 0; i < 4; i++) { r += a; if (r > b) break; }", before), 1},
+           kernel("if (a > b) {\n" + loops(2, uncounted) + "} else {\n" + loops(3, uncounted) + "}", before), 5},
+          {"a loop in doubt", kernel("for (int i = 0; i < int(sqrt(16.0)); i++) r += a;", before), 1},
+          {"a loop with a way out", kernel("for (int i = 0; i < 4; i++) { r += a; if (r > b) break; }", before), 1},
           {"a loop whose turns cost more than the driver unrolls",
-           shader(loops(2, "for (int i = 0; i < 32; i++) r += length(normalize(vec4(a, b, float(i), 1.0)) * "
+           kernel(loops(2, "for (int i = 0; i < 32; i++) r += length(normalize(vec4(a, b, float(i), 1.0)) * "
                            "normalize(vec4(b, a, float(i), 2.0)));"),
                   before),
            2},
-          {"calls of a function that keeps one", shader("r = kept() + kept() * kept();", kept), 3},
+          {"calls of a function that keeps one", kernel("r = kept() + kept() * kept();", kept), 3},
           // None where the driver unrolls them, nor a loop around one it surely keeps: only what stands outside it.
-          {"small loops", shader(loops(4, "for (int i = 0; i < 4; i++) r += a * float(i);"), before), 0},
+          {"small loops", kernel(loops(4, "for (int i = 0; i < 4; i++) r += a * float(i);"), before), 0},
           {"small loops inside one another, called again and again",
-           shader(loops(20, "r += blur(vec2(a, b));"), blur), 0},
-          {"a loop around one it keeps", shader("for (int j = 0; j < 40; j++) { " + uncounted + " }", before), 0},
+           kernel(loops(20, "r += blur(vec2(a, b));"), blur), 0},
+          {"a loop around one it keeps", kernel("for (int j = 0; j < 40; j++) { " + uncounted + " }", before), 0},
+          // Unless nothing the inner loop makes reaches the output: the driver removes it.
+          {"a loop around one that makes nothing the output takes",
+           kernel("for (int j = 0; j < 40; j++) { r += a; for (int i = 0; i < count; i++) { float z = a; } }", before),
+           1},
+          {"loops around calls whose result the output does not take",
+           kernel(loops(2, "for (int j = 0; j < 40; j++) { r += a; float z = kept(); }"), kept), 2},
+          // What the other way through an if replaces still reaches the output by this one.
+          {"a loop around one it keeps, in one way through an if",
+           kernel("if (a > b) { for (int j = 0; j < 40; j++) { " + uncounted + " } } else { r = b; }", before), 0},
           // (The function's own loop is its own.)
           {"a loop around calls of a function that keeps one",
-           shader("for (int j = 0; j < 2; j++) r += kept() + kept();", kept), 1},
+           kernel("for (int j = 0; j < 2; j++) r += kept() + kept();", kept), 1},
       });
   // Past the limit, the finding tells the loops and points at the function that holds them.
   ShaderLimitFinding f;
-  EXPECT_TRUE(checkShaderLimits(shader(loops(13, uncounted), before).c_str(), f)) << describeShaderLimit(f);
-  EXPECT_TRUE(checkShaderLimits(shader(loops(14, "for (int j = 0; j < 2; j++) r += kept();"), kept).c_str(), f))
+  EXPECT_TRUE(checkShaderLimits(kernel(loops(13, uncounted), before).c_str(), f)) << describeShaderLimit(f);
+  EXPECT_TRUE(checkShaderLimits(kernel(loops(14, "for (int j = 0; j < 2; j++) r += kept();"), kept).c_str(), f))
       << describeShaderLimit(f);
-  EXPECT_FALSE(checkShaderLimits(shader(loops(14, uncounted), before).c_str(), f));
+  EXPECT_FALSE(checkShaderLimits(kernel(loops(14, uncounted), before).c_str(), f));
   EXPECT_EQ(f.limit, ShaderLimit::KeptLoops);
   EXPECT_EQ(describeShaderLimit(f),
             "14 loops one after another that the driver may keep as loops with those of the functions it calls (the "
