@@ -3,8 +3,9 @@
 // next: its time grows several times over with each more such loop in a row, wherever they stand outside other loops
 // (the ways through an if count both), whatever their counters and bounds: 12 take it 1 s, 13 2.1 s, 14 5.6 s, 15
 // 20 s, 20 more than 100 s. A loop that holds a loop the driver surely keeps is no such loop: the analysis does not
-// follow the counter through it (80 of them in a row: 0.8 s). Unless nothing the inner loop makes reaches the output:
-// the driver removes it, and the loop around is one of those again (16 such: past 60 s).
+// follow the counter through it (80 of them in a row: 0.8 s). Unless nothing the inner loop makes reaches the output,
+// or a break under no if ends its first turn: the driver removes it, or makes an if of it, and the loop around is one
+// of those again (16 such: past 60 s).
 #include <algorithm>
 
 #include "Saturating.h"
@@ -78,13 +79,13 @@ void ShaderMeasure::keptLoopsDone() {
     const int64_t counted = r.turns >= 2 && !r.candidate ? r.turns : 1;
     turn[r.parent] = add(subtract(turn[r.parent], multiply(instructions(r.turn), counted)), total[k]);
     unrolled[r.parent] = unrolled[r.parent] && unrolled[k];
-    if ((r.uncounted && liveLoops_[k]) || holdsKept[k]) holdsKept[r.parent] = true;
+    if ((r.uncounted && !r.once && liveLoops_[k]) || holdsKept[k]) holdsKept[r.parent] = true;
   }
   int64_t kept = 0;
   bool uncounted = false;
   for (size_t k = 0; k < count; ++k) {
     const LoopRecord& r = loops_[k];
-    uncounted = uncounted || (r.uncounted && liveLoops_[k]);
+    uncounted = uncounted || (r.uncounted && !r.once && liveLoops_[k]);
     if (r.parent == SIZE_MAX && !holdsKept[k] && !unrolled[k]) kept = add(kept, 1);
   }
   current_->own.keptLoops = kept;

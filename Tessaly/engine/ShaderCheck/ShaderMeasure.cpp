@@ -944,6 +944,7 @@ void ShaderMeasure::loopEnded(const Level& l) {
   // A counter given other values than steps counts as many as its steps make, where those values may be folded
   // away.
   r.uncounted = turns == 0 && !exact && keptUncounted(l);
+  r.once = l.leavesAtOnce;
   if (turns == 0 && !exact && !r.uncounted) {
     const int64_t besides = turnsBesidesResets(l);
     turns = besides > 0 ? besides : kUnrolledTurns;
@@ -1930,6 +1931,12 @@ void ShaderMeasure::body() {
       if (l->kind != Level::Loop && l->kind != Level::Do) continue;
       l->exits = true;
       if (t.is("break")) break;
+    }
+    // Under no if, it ends the innermost loop's first turn.
+    for (auto l = levels_.rbegin(); exits && l != levels_.rend() && l->kind != Level::If; ++l) {
+      if (l->kind == Level::Block) continue;
+      l->leavesAtOnce = true;
+      break;
     }
     // A way through an if that ends in a jump never reaches what follows the if (ifEnded).
     for (auto l = levels_.rbegin(); jump && l != levels_.rend(); ++l) {

@@ -145,6 +145,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     size_t record = 0;
     int64_t indicesBefore = 0;
     bool exits = false;
+    bool leavesAtOnce = false;  // a break, return or discard under no if in its body: it turns once at most
     bool keepsLoop = false;  // a loop inside it stays a loop: the driver unrolls no loop around one it keeps
     // The variables its condition compares, one each side, by name and by id: the counter, where the loop turns a
     // number of times the driver counts, whether its step comes before what reads it or after. And the reads of
@@ -187,6 +188,7 @@ class ShaderMeasure : private ShaderExpressionContext {
     bool candidate = false;  // counted once for now: it may stay a loop, if its turns surely cost enough
     bool kept = false;       // its turns surely cost more than the driver unrolls
     bool uncounted = false;  // its turns are surely not the driver's to count (keptUncounted): it stays a loop
+    bool once = false;       // it turns once at most (Level::leavesAtOnce): the driver makes an if of it
     int64_t counted = 1;     // the turns its costs count
     // Those its tokens count: one where the driver keeps it.
     friend int64_t tokenTurns(const LoopRecord& r) { return r.kept ? 1 : r.counted; }

@@ -365,6 +365,8 @@ TEST(ShaderLimits, LoopsTheDriverMayKeepOneAfterAnotherCount) {
           {"a loop around one that makes nothing the output takes",
            kernel("for (int j = 0; j < 40; j++) { r += a; for (int i = 0; i < count; i++) { float z = a; } }", before),
            1},
+          {"a loop around one whose first turn a break ends",
+           kernel("for (int j = 0; j < 40; j++) { for (int i = 0; i < count; i++) { r += a; break; } }", before), 1},
           {"loops around calls whose result the output does not take",
            kernel(loops(2, "for (int j = 0; j < 40; j++) { r += a; float z = kept(); }"), kept), 2},
           // What the other way through an if replaces still reaches the output by this one.
