@@ -102,9 +102,8 @@ std::vector<ShaderInlined> inlineCalls(const std::vector<ShaderFunction>& functi
         ShaderCosts copy = callee.costs;
         copy.work = 0;
         copy.tokens = 0;
-        copy.keptLoops = 0;
+        copy.keptLoops = 0;  // counted with the calls already
         r.costs.add(copy, c.multiplier);
-        if (c.outer) r.costs.keptLoops = saturating::add(r.costs.keptLoops, callee.costs.keptLoops);
         r.costs.tokens = saturating::add(r.costs.tokens, multiply(callee.costs.tokens, c.tokenTurns));
         r.costs.work = saturating::add(r.costs.work, multiply(callee.costs.work, c.workTurns));
         r.costs.maskedWork =

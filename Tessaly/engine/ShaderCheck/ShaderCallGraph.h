@@ -20,9 +20,9 @@ struct ShaderCosts {
   int64_t operations = 0;
   int64_t work = 0;
   int64_t maskedWork = 0;  // work after ifs outside loops, once per such if before it
-  // Loops outside every other loop that the driver may keep as loops (ShaderMeasure::keptLoopsDone), one after
-  // another: a function's own are told once it is read, and a call brings those of its function only where it is made
-  // outside every loop (inside one, they are inside that loop).
+  // Loops outside every other loop that the driver may keep as loops, one after another, with the function's calls
+  // inlined already: told once the function is read (ShaderMeasure::keptLoopsDone), which alone knows which calls
+  // stand outside every loop (inside one, their loops are inside that loop).
   int64_t keptLoops = 0;
 
   // Adds `other` `times` times over, its constant tables' reads once.

@@ -88,8 +88,7 @@ void ShaderMeasure::keptLoopsDone() {
     uncounted = uncounted || (r.uncounted && !r.once && liveLoops_[k]);
     if (r.parent == SIZE_MAX && !holdsKept[k] && !unrolled[k]) kept = add(kept, 1);
   }
-  current_->own.keptLoops = kept;
-  // And what the function brings where it is called.
+  // With those of the functions it calls outside every loop, and what the function brings where it is called.
   int64_t most = instructions(current_->own);
   for (size_t i = 0; i < current_->calls.size(); ++i) {
     const ShaderCall& c = current_->calls[i];
@@ -97,6 +96,7 @@ void ShaderMeasure::keptLoopsDone() {
     if (c.outer) kept = add(kept, valueOf(keptLoopsOf_, c.name));
     uncounted = uncounted || (uncountedIn_.count(c.name) && liveCalls_[i]);
   }
+  current_->own.keptLoops = kept;
   int64_t& keptOf = keptLoopsOf_[current_->name];
   keptOf = std::max(keptOf, kept);
   int64_t& instructionsOf = instructionsOf_[current_->name];
